@@ -1,0 +1,33 @@
+#pragma once
+// The DOS console as the kernel sees it: bytes out, keys in. Keys are DOS keys: a
+// character, or for an extended key (arrows, function keys) 0 followed by its scan code
+// on the next read.
+
+#include <cstdint>
+#include <optional>
+
+namespace rts86::host {
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  // One byte the program writes, exactly as written.
+  virtual void write(uint8_t byte) = 0;
+  // Flushes what write() buffered; called before the kernel waits for a key and at the end.
+  virtual void flush() = 0;
+
+  // Waits for the next key. nullopt: there will be no more keys (the script is used up
+  // and there is no terminal to read from).
+  virtual std::optional<uint8_t> readKey() = 0;
+  // The next key if one is waiting, without waiting; it stays waiting.
+  virtual std::optional<uint8_t> peekKey() = 0;
+  // Takes the waiting key that peekKey showed.
+  virtual void dropKey() = 0;
+
+  // Set when the user asked, from the terminal, to stop a program that reads no keys
+  // (see the terminal console); the run loop looks at it now and then.
+  virtual bool stopRequested() const = 0;
+};
+
+}  // namespace rts86::host
