@@ -1,23 +1,37 @@
 #include "host/cpu/Cpu.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <unordered_map>
+
+#include "host/cpu/CpuCore.h"
+#include "host/cpu/RunLoop.h"
 
 namespace rts86::host {
 
-// First version: the API only; the interpreter follows.
-struct CpuCore {
-  explicit CpuCore(AddressSpace& m) : memory(m) {}
-  AddressSpace& memory;
-  Registers regs;
-  struct Entry {
-    HostEntryFn fn;
-    void* context;
-  };
-  std::unordered_map<uint32_t, Entry> entries;
-  std::atomic<bool> stopRequested{false};
-  uint64_t instructions = 0;
-};
+namespace {
+
+OpcodeTable buildOpcodeTable() {
+  OpcodeTable t;
+  t.fill(&undefinedOpcode);
+  installAluOps(t);
+  installMoveOps(t);
+  installStackOps(t);
+  installControlOps(t);
+  installStringOps(t);
+  installShiftOps(t);
+  installMulDivOps(t);
+  installBcdOps(t);
+  installInterruptOps(t);
+  installPrefixOps(t);
+  installMiscOps(t);
+  install186Ops(t);
+  return t;
+}
+
+}  // namespace
+
+CpuCore::CpuCore(AddressSpace& space, Cpu& cpu)
+    : mem(space.data()), table(buildOpcodeTable()), memory(space), owner(cpu) {}
 
 const char* stopReasonName(StopReason reason) {
   switch (reason) {
@@ -28,10 +42,10 @@ const char* stopReasonName(StopReason reason) {
     case StopReason::BudgetExhausted:
       return "instruction limit";
   }
-  return "?";
+  return "unknown";
 }
 
-Cpu::Cpu(AddressSpace& memory) : core_(std::make_unique<CpuCore>(memory)) {}
+Cpu::Cpu(AddressSpace& memory) : core_(std::make_unique<CpuCore>(memory, *this)) {}
 Cpu::~Cpu() = default;
 
 Registers& Cpu::regs() {
@@ -48,10 +62,12 @@ CallerContext Cpu::callerContext() {
 }
 
 void Cpu::addHostEntry(uint16_t segment, uint16_t offset, HostEntryFn fn, void* context) {
-  core_->entries[AddressSpace::linear(segment, offset)] = {fn, context};
+  core_->entries[AddressSpace::linear(segment, offset)] = HostEntryRecord{fn, context};
+  for (auto& slot : core_->vectors) slot.valid = false;
 }
 void Cpu::removeHostEntry(uint16_t segment, uint16_t offset) {
   core_->entries.erase(AddressSpace::linear(segment, offset));
+  for (auto& slot : core_->vectors) slot.valid = false;
 }
 bool Cpu::isHostEntry(uint16_t segment, uint16_t offset) const {
   return core_->entries.count(AddressSpace::linear(segment, offset)) != 0;
@@ -61,19 +77,18 @@ void Cpu::layHostEntry(AddressSpace& memory, uint16_t segment, uint16_t offset) 
   memory.write8(segment, static_cast<uint16_t>(offset + 1), HOST_ENTRY_BYTE1);
 }
 
-RunResult Cpu::run(uint64_t) {
-  RunResult result;
-  result.reason = StopReason::BudgetExhausted;
-  result.cs = core_->regs.cs();
-  result.ip = core_->regs.ip;
-  return result;
+RunResult Cpu::run(uint64_t maxInstructions) {
+  return runInstructions(*core_, maxInstructions);
 }
 
 void Cpu::requestStop() {
   core_->stopRequested.store(true, std::memory_order_relaxed);
 }
 
-void Cpu::raiseInterrupt(uint8_t) {}
+void Cpu::raiseInterrupt(uint8_t vector) {
+  core_->regs.flags = normalisedFlags(core_->regs.flags);
+  deliverThroughVector(*core_, vector);
+}
 
 uint64_t Cpu::instructionCount() const {
   return core_->instructions;

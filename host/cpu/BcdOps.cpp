@@ -1,0 +1,98 @@
+// Decimal adjustments: DAA, DAS (packed), AAA, AAS, AAM, AAD (unpacked).
+//
+// Undefined flags, as this processor sets them: DAA and DAS clear OF; AAA and AAS clear
+// OF and set SF, ZF, PF from the final AL; AAM and AAD clear OF, AF and CF. AAA and AAS
+// adjust AL and AH separately, as the 8086 does (the 80286 and later add 106h to AX, so
+// a carry out of AL reaches AH there). AAM with a zero base raises the divide error, its
+// return address the next instruction, as the division's.
+
+#include "host/cpu/CpuCore.h"
+#include "host/cpu/Flags.h"
+
+namespace rts86::host {
+namespace {
+
+constexpr uint8_t kDivideErrorVector = 0;
+
+RTS86_ALWAYS_INLINE uint8_t& al(CpuCore& c) {
+  return reg8(c, 0);
+}
+RTS86_ALWAYS_INLINE uint8_t& ah(CpuCore& c) {
+  return reg8(c, 4);
+}
+
+RTS86_ALWAYS_INLINE bool lowNibbleNeedsAdjust(const CpuCore& c, uint8_t v) {
+  return (v & 0x0F) > 9 || flagSet(c, flag::AF);
+}
+
+void daa(CpuCore& c) {
+  const uint8_t old = al(c);
+  const bool oldCf = flagSet(c, flag::CF);
+  uint16_t f = 0;
+  if (lowNibbleNeedsAdjust(c, old)) {
+    al(c) = static_cast<uint8_t>(old + 6);
+    f |= flag::AF;
+  }
+  if (old > 0x99 || oldCf) {
+    al(c) = static_cast<uint8_t>(al(c) + 0x60);
+    f |= flag::CF;
+  }
+  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f | szpFlags(al(c))));
+}
+
+void das(CpuCore& c) {
+  const uint8_t old = al(c);
+  const bool oldCf = flagSet(c, flag::CF);
+  uint16_t f = 0;
+  if (lowNibbleNeedsAdjust(c, old)) {
+    al(c) = static_cast<uint8_t>(old - 6);
+    f |= flag::AF;
+    if (oldCf || old < 6) f |= flag::CF;
+  }
+  if (old > 0x99 || oldCf) {
+    al(c) = static_cast<uint8_t>(al(c) - 0x60);
+    f |= flag::CF;
+  }
+  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f | szpFlags(al(c))));
+}
+
+template <bool Subtract>
+void asciiAdjust(CpuCore& c) {
+  uint16_t f = 0;
+  if (lowNibbleNeedsAdjust(c, al(c))) {
+    al(c) = static_cast<uint8_t>(Subtract ? al(c) - 6 : al(c) + 6);
+    ah(c) = static_cast<uint8_t>(Subtract ? ah(c) - 1 : ah(c) + 1);
+    f = flag::AF | flag::CF;
+  }
+  al(c) &= 0x0F;
+  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f | szpFlags(al(c))));
+}
+
+void aam(CpuCore& c) {
+  const uint8_t base = fetch8(c);
+  if (base == 0) return raiseInterrupt(c, kDivideErrorVector);
+  const uint8_t v = al(c);
+  ah(c) = static_cast<uint8_t>(v / base);
+  al(c) = static_cast<uint8_t>(v % base);
+  setFlags(c, flag::ARITHMETIC, szpFlags(al(c)));
+}
+
+void aad(CpuCore& c) {
+  const uint8_t base = fetch8(c);
+  al(c) = static_cast<uint8_t>(al(c) + unsigned{ah(c)} * base);
+  ah(c) = 0;
+  setFlags(c, flag::ARITHMETIC, szpFlags(al(c)));
+}
+
+}  // namespace
+
+void installBcdOps(OpcodeTable& t) {
+  t[0x27] = daa;
+  t[0x2F] = das;
+  t[0x37] = asciiAdjust<false>;
+  t[0x3F] = asciiAdjust<true>;
+  t[0xD4] = aam;
+  t[0xD5] = aad;
+}
+
+}  // namespace rts86::host

@@ -1,0 +1,233 @@
+#pragma once
+// The interpreter's state and the primitives every opcode handler uses: instruction
+// fetch, memory access with the real-mode wrap rules, the stack, register access.
+//
+// Memory is reached through the raw byte array. A word access takes the fast path (one
+// unaligned load or store) unless its offset is FFFFh (the high byte then comes from
+// offset 0 of the same segment) or its linear address is FFFFFh (the high byte then comes
+// from linear 0); both cases are handled byte by byte.
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "host/cpu/Cpu.h"
+
+namespace rts86::host {
+
+static_assert(
+    std::endian::native == std::endian::little,
+    "the register file's byte registers and the word accesses assume a little-endian host");
+
+#define RTS86_ALWAYS_INLINE inline __attribute__((always_inline))
+
+struct CpuCore;
+using OpHandler = void (*)(CpuCore&);
+
+struct HostEntryRecord {
+  HostEntryFn fn;
+  void* context;
+};
+
+// What the vector table held the last time an interrupt went through vector n, and which
+// host entry (if any) that address is: one comparison decides the direct call.
+struct VectorSlot {
+  uint32_t raw = 0;  // offset in the low half, segment in the high half, as in memory
+  const HostEntryRecord* entry = nullptr;
+  bool valid = false;
+};
+
+// Reasons for the run loop to look up from its fast loop.
+namespace attention {
+constexpr uint8_t HALT = 1;       // HLT executed
+constexpr uint8_t HOST_STOP = 2;  // a host entry returned stop()
+constexpr uint8_t RECHECK = 4;    // TF may have been set, or a stop was requested
+}  // namespace attention
+
+constexpr uint16_t FLAGS_FIXED_ONES = 0xF002;  // bits 1 and 12-15 read as 1 on the 8086
+constexpr uint16_t FLAGS_WRITABLE = 0x0FD5;    // OF DF IF TF SF ZF AF PF CF
+
+constexpr unsigned SEG_ES = 0, SEG_CS = 1, SEG_SS = 2, SEG_DS = 3;
+constexpr unsigned REG_AX = 0, REG_CX = 1, REG_DX = 2, REG_BX = 3, REG_SP = 4, REG_BP = 5,
+                   REG_SI = 6, REG_DI = 7;
+constexpr uint32_t UNLIMITED_BURST = 0xFFFFFFFFu;
+
+struct CpuCore {
+  CpuCore(AddressSpace& space, Cpu& cpu);
+
+  Registers regs;
+  uint8_t* const mem;
+
+  // Decoding state of the current instruction. The segment indices are what DS-based and
+  // SS-based addressing use: DS and SS, or the segment override.
+  uint8_t dataSeg = SEG_DS;
+  uint8_t stackSeg = SEG_SS;
+  uint8_t rep = 0;                      // 0, or the repeat prefix (F2h, F3h) of this instruction
+  uint8_t attentionBits = 0;            // see namespace attention
+  bool inhibitTrap = false;             // a segment register load: no trap after this instruction
+  uint16_t instrStart = 0;              // IP of the instruction's first byte (its first prefix)
+  uint16_t haltIp = 0;                  // IP of the last HLT
+  uint32_t repBurst = UNLIMITED_BURST;  // most iterations of a repeated string instruction
+                                        // before it yields (1 while single-stepping)
+
+  std::array<OpHandler, 256> table{};
+  std::array<VectorSlot, 256> vectors{};
+  std::unordered_map<uint32_t, HostEntryRecord> entries;
+
+  AddressSpace& memory;
+  Cpu& owner;
+  std::atomic<bool> stopRequested{false};
+  uint64_t instructions = 0;
+};
+
+// ---- Registers ----------------------------------------------------------------------
+
+RTS86_ALWAYS_INLINE uint16_t& reg16(CpuCore& c, unsigned r) {
+  return c.regs.word[r];
+}
+
+// Byte registers AL CL DL BL AH CH DH BH: the low and high halves of AX CX DX BX.
+RTS86_ALWAYS_INLINE uint8_t& reg8(CpuCore& c, unsigned r) {
+  return reinterpret_cast<uint8_t*>(c.regs.word.data())[((r & 3u) << 1) | (r >> 2)];
+}
+
+template <typename T>
+RTS86_ALWAYS_INLINE T& reg(CpuCore& c, unsigned r) {
+  if constexpr (sizeof(T) == 1) {
+    return reg8(c, r);
+  } else {
+    return reg16(c, r);
+  }
+}
+
+RTS86_ALWAYS_INLINE uint32_t segBase(const CpuCore& c, unsigned seg) {
+  return uint32_t{c.regs.seg[seg]} << 4;
+}
+
+RTS86_ALWAYS_INLINE bool flagSet(const CpuCore& c, uint16_t bit) {
+  return (c.regs.flags & bit) != 0;
+}
+
+// ---- Memory -------------------------------------------------------------------------
+
+RTS86_ALWAYS_INLINE uint8_t load8(const CpuCore& c, uint32_t base, uint16_t off) {
+  return c.mem[(base + off) & AddressSpace::kMask];
+}
+RTS86_ALWAYS_INLINE void store8(CpuCore& c, uint32_t base, uint16_t off, uint8_t v) {
+  c.mem[(base + off) & AddressSpace::kMask] = v;
+}
+
+RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, uint32_t base, uint16_t off) {
+  const uint32_t lin = base + off;
+  if (off != 0xFFFF && lin < AddressSpace::kMask) [[likely]] {
+    uint16_t v;
+    std::memcpy(&v, c.mem + lin, 2);
+    return v;
+  }
+  return static_cast<uint16_t>(load8(c, base, off) |
+                               (load8(c, base, static_cast<uint16_t>(off + 1)) << 8));
+}
+RTS86_ALWAYS_INLINE void store16(CpuCore& c, uint32_t base, uint16_t off, uint16_t v) {
+  const uint32_t lin = base + off;
+  if (off != 0xFFFF && lin < AddressSpace::kMask) [[likely]] {
+    std::memcpy(c.mem + lin, &v, 2);
+    return;
+  }
+  store8(c, base, off, static_cast<uint8_t>(v));
+  store8(c, base, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+}
+
+template <typename T>
+RTS86_ALWAYS_INLINE T load(const CpuCore& c, uint32_t base, uint16_t off) {
+  if constexpr (sizeof(T) == 1) {
+    return load8(c, base, off);
+  } else {
+    return load16(c, base, off);
+  }
+}
+template <typename T>
+RTS86_ALWAYS_INLINE void store(CpuCore& c, uint32_t base, uint16_t off, T v) {
+  if constexpr (sizeof(T) == 1) {
+    store8(c, base, off, v);
+  } else {
+    store16(c, base, off, v);
+  }
+}
+
+// ---- Instruction fetch (IP wraps inside CS) -----------------------------------------
+
+RTS86_ALWAYS_INLINE uint8_t fetch8(CpuCore& c) {
+  const uint8_t b = load8(c, segBase(c, SEG_CS), c.regs.ip);
+  c.regs.ip = static_cast<uint16_t>(c.regs.ip + 1);
+  return b;
+}
+RTS86_ALWAYS_INLINE uint16_t fetch16(CpuCore& c) {
+  const uint16_t w = load16(c, segBase(c, SEG_CS), c.regs.ip);
+  c.regs.ip = static_cast<uint16_t>(c.regs.ip + 2);
+  return w;
+}
+template <typename T>
+RTS86_ALWAYS_INLINE T fetch(CpuCore& c) {
+  if constexpr (sizeof(T) == 1) {
+    return fetch8(c);
+  } else {
+    return fetch16(c);
+  }
+}
+// An 8-bit immediate sign-extended to a word.
+RTS86_ALWAYS_INLINE uint16_t fetchSigned8(CpuCore& c) {
+  return static_cast<uint16_t>(static_cast<int8_t>(fetch8(c)));
+}
+
+// ---- Stack (always SS, SP wraps inside the segment) ----------------------------------
+
+RTS86_ALWAYS_INLINE void push16(CpuCore& c, uint16_t v) {
+  uint16_t& sp = reg16(c, REG_SP);
+  sp = static_cast<uint16_t>(sp - 2);
+  store16(c, segBase(c, SEG_SS), sp, v);
+}
+RTS86_ALWAYS_INLINE uint16_t pop16(CpuCore& c) {
+  uint16_t& sp = reg16(c, REG_SP);
+  const uint16_t v = load16(c, segBase(c, SEG_SS), sp);
+  sp = static_cast<uint16_t>(sp + 2);
+  return v;
+}
+
+// FLAGS as the processor keeps them: bits 1 and 12-15 set, bits 3 and 5 clear.
+RTS86_ALWAYS_INLINE uint16_t normalisedFlags(uint16_t v) {
+  return static_cast<uint16_t>((v & FLAGS_WRITABLE) | FLAGS_FIXED_ONES);
+}
+
+// ---- Interrupts (Interrupts.cpp) ----------------------------------------------------
+
+// Delivers interrupt n as the processor does, with regs.cs:ip as the return address:
+// the registered host entry of its vector is called directly, otherwise the frame is
+// pushed and CS:IP loaded from the vector table.
+void raiseInterrupt(CpuCore& c, uint8_t n);
+// Pushes FLAGS, CS, IP, clears IF and TF, loads CS:IP from vector n; no host entry check.
+void deliverThroughVector(CpuCore& c, uint8_t n);
+// Calls a host entry and applies its outcome.
+void callHostEntry(CpuCore& c, const HostEntryRecord& entry);
+// The undefined-opcode interrupt: return address the instruction's first byte.
+void undefinedOpcode(CpuCore& c);
+
+// ---- Opcode table (one installer per family) ----------------------------------------
+
+using OpcodeTable = std::array<OpHandler, 256>;
+void installAluOps(OpcodeTable& t);
+void installMoveOps(OpcodeTable& t);
+void installStackOps(OpcodeTable& t);
+void installControlOps(OpcodeTable& t);
+void installStringOps(OpcodeTable& t);
+void installShiftOps(OpcodeTable& t);
+void installMulDivOps(OpcodeTable& t);
+void installBcdOps(OpcodeTable& t);
+void installInterruptOps(OpcodeTable& t);
+void installPrefixOps(OpcodeTable& t);
+void installMiscOps(OpcodeTable& t);
+void install186Ops(OpcodeTable& t);
+
+}  // namespace rts86::host

@@ -1,0 +1,134 @@
+// Interrupt delivery, host entries, and the instructions INT n, INT 3, INTO, IRET, HLT.
+//
+// An interrupt pushes FLAGS, CS and IP, clears IF and TF and loads CS:IP from the vector
+// table. When the vector holds the address of a registered host entry, the entry is
+// called directly instead, the frame never built: one comparison against what the
+// vector held last time decides it.
+
+#include <cstring>
+
+#include "host/cpu/CpuCore.h"
+
+namespace rts86::host {
+namespace {
+
+constexpr uint8_t kBreakpointVector = 3;
+constexpr uint8_t kOverflowVector = 4;
+constexpr uint8_t kUndefinedOpcodeVector = 6;
+
+void refreshSlot(CpuCore& c, VectorSlot& slot, uint32_t raw) {
+  const auto segment = static_cast<uint16_t>(raw >> 16);
+  const auto offset = static_cast<uint16_t>(raw);
+  const auto it = c.entries.find(AddressSpace::linear(segment, offset));
+  slot.raw = raw;
+  slot.entry = it == c.entries.end() ? nullptr : &it->second;
+  slot.valid = true;
+}
+
+RTS86_ALWAYS_INLINE uint32_t vectorAt(const CpuCore& c, uint8_t n) {
+  uint32_t raw;
+  std::memcpy(&raw, c.mem + 4u * n, 4);
+  return raw;
+}
+
+RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
+  push16(c, normalisedFlags(c.regs.flags));
+  c.regs.flags &= static_cast<uint16_t>(~(flag::IF | flag::TF));
+  push16(c, c.regs.cs());
+  push16(c, c.regs.ip);
+  c.regs.ip = static_cast<uint16_t>(raw);
+  c.regs.cs() = static_cast<uint16_t>(raw >> 16);
+}
+
+// IP, CS, FLAGS from the stack, as IRET takes them.
+RTS86_ALWAYS_INLINE void popFrame(CpuCore& c) {
+  c.regs.ip = pop16(c);
+  c.regs.cs() = pop16(c);
+  c.regs.flags = normalisedFlags(pop16(c));
+  if (flagSet(c, flag::TF)) c.attentionBits |= attention::RECHECK;
+}
+
+void intN(CpuCore& c) {
+  raiseInterrupt(c, fetch8(c));
+}
+void int3(CpuCore& c) {
+  raiseInterrupt(c, kBreakpointVector);
+}
+void into(CpuCore& c) {
+  if (flagSet(c, flag::OF)) raiseInterrupt(c, kOverflowVector);
+}
+void iret(CpuCore& c) {
+  popFrame(c);
+}
+
+void hlt(CpuCore& c) {
+  c.haltIp = c.instrStart;
+  c.attentionBits |= attention::HALT;
+}
+
+// 0Fh is undefined on the 80186; 0F 0B at a registered address is a host entry reached
+// by a jump, a call or a return, with an interrupt frame on the stack.
+void opcode0F(CpuCore& c) {
+  const auto at = static_cast<uint16_t>(c.regs.ip - 1);
+  if (at == c.instrStart && load8(c, segBase(c, SEG_CS), c.regs.ip) == HOST_ENTRY_BYTE1) {
+    const auto it = c.entries.find((segBase(c, SEG_CS) + at) & AddressSpace::kMask);
+    if (it != c.entries.end()) {
+      popFrame(c);
+      return callHostEntry(c, it->second);
+    }
+  }
+  undefinedOpcode(c);
+}
+
+}  // namespace
+
+void raiseInterrupt(CpuCore& c, uint8_t n) {
+  const uint32_t raw = vectorAt(c, n);
+  VectorSlot& slot = c.vectors[n];
+  if (!slot.valid || slot.raw != raw) [[unlikely]] {
+    refreshSlot(c, slot, raw);
+  }
+  if (slot.entry != nullptr) return callHostEntry(c, *slot.entry);
+  pushFrameAndJump(c, raw);
+}
+
+void deliverThroughVector(CpuCore& c, uint8_t n) {
+  pushFrameAndJump(c, vectorAt(c, n));
+}
+
+void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
+  const EntryOutcome outcome = entry.fn(entry.context, c.owner);
+  c.regs.flags = normalisedFlags(c.regs.flags);
+  switch (outcome.action) {
+    case EntryOutcome::Action::Continue:
+      break;
+    case EntryOutcome::Action::RaiseInterrupt:
+      // Through the frame: a vector that leads to an entry again is taken apart by the
+      // next instruction, so chained entries cost instructions and cannot loop unseen.
+      deliverThroughVector(c, outcome.vector);
+      break;
+    case EntryOutcome::Action::Stop:
+      c.attentionBits |= attention::HOST_STOP;
+      break;
+  }
+  if (flagSet(c, flag::TF) || c.stopRequested.load(std::memory_order_relaxed)) {
+    c.attentionBits |= attention::RECHECK;
+  }
+}
+
+void undefinedOpcode(CpuCore& c) {
+  // On the 80186 the return address is the undefined instruction itself.
+  c.regs.ip = c.instrStart;
+  raiseInterrupt(c, kUndefinedOpcodeVector);
+}
+
+void installInterruptOps(OpcodeTable& t) {
+  t[0x0F] = opcode0F;
+  t[0xCC] = int3;
+  t[0xCD] = intN;
+  t[0xCE] = into;
+  t[0xCF] = iret;
+  t[0xF4] = hlt;
+}
+
+}  // namespace rts86::host

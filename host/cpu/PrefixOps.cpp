@@ -1,0 +1,64 @@
+// The prefixes: segment overrides (26h ES, 2Eh CS, 36h SS, 3Eh DS), LOCK (F0h, no effect
+// on a single processor), REPNE (F2h) and REP/REPE (F3h). A prefix and its instruction
+// are one instruction: no trap comes between them. Of several segment prefixes the last
+// counts, and so of several repeat prefixes.
+
+#include "host/cpu/CpuCore.h"
+
+namespace rts86::host {
+namespace {
+
+// A segment full of prefixes would never reach an instruction; after this many the
+// instruction ends where it is and the next one goes on scanning, so run control still
+// sees instructions pass.
+constexpr unsigned kMaxPrefixes = 0x10000;
+
+// Applies prefix byte `op` to the decoding state; false if `op` is not a prefix.
+RTS86_ALWAYS_INLINE bool applyPrefix(CpuCore& c, uint8_t op) {
+  switch (op) {
+    case 0x26:
+      c.dataSeg = c.stackSeg = SEG_ES;
+      return true;
+    case 0x2E:
+      c.dataSeg = c.stackSeg = SEG_CS;
+      return true;
+    case 0x36:
+      c.dataSeg = c.stackSeg = SEG_SS;
+      return true;
+    case 0x3E:
+      c.dataSeg = c.stackSeg = SEG_DS;
+      return true;
+    case 0xF2:
+    case 0xF3:
+      c.rep = op;
+      return true;
+    case 0xF0:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void prefix(CpuCore& c) {
+  uint8_t op = load8(c, segBase(c, SEG_CS), static_cast<uint16_t>(c.regs.ip - 1));
+  unsigned count = 0;
+  while (applyPrefix(c, op)) {
+    if (++count > kMaxPrefixes) {
+      op = 0x90;  // as a NOP: the scan resumes at IP with the next instruction
+      break;
+    }
+    op = fetch8(c);
+  }
+  c.table[op](c);
+  c.dataSeg = SEG_DS;
+  c.stackSeg = SEG_SS;
+  c.rep = 0;
+}
+
+}  // namespace
+
+void installPrefixOps(OpcodeTable& t) {
+  for (const unsigned op : {0x26u, 0x2Eu, 0x36u, 0x3Eu, 0xF0u, 0xF2u, 0xF3u}) t[op] = prefix;
+}
+
+}  // namespace rts86::host

@@ -1,0 +1,84 @@
+// PUSH and POP of registers, segment registers and memory; PUSHF and POPF.
+
+#include <utility>
+
+#include "host/cpu/CpuCore.h"
+#include "host/cpu/ModRm.h"
+
+namespace rts86::host {
+namespace {
+
+template <unsigned R>
+void pushReg(CpuCore& c) {
+  if constexpr (R == REG_SP) {
+    // The 8086 and 80186 push SP as it is after the decrement.
+    uint16_t& sp = reg16(c, REG_SP);
+    sp = static_cast<uint16_t>(sp - 2);
+    store16(c, segBase(c, SEG_SS), sp, sp);
+  } else {
+    push16(c, reg16(c, R));
+  }
+}
+
+// POP SP leaves SP at the popped value.
+template <unsigned R>
+void popReg(CpuCore& c) {
+  const uint16_t v = pop16(c);
+  reg16(c, R) = v;
+}
+
+template <unsigned S>
+void pushSeg(CpuCore& c) {
+  push16(c, c.regs.seg[S]);
+}
+
+// Loading a segment register holds off interrupts (the single step here) for one
+// instruction, so that SS and SP change together.
+template <unsigned S>
+void popSeg(CpuCore& c) {
+  c.regs.seg[S] = pop16(c);
+  c.inhibitTrap = true;
+}
+
+// 8Fh: only /0 is defined.
+void popRm(CpuCore& c) {
+  const ModRm m = decodeModRm(c);
+  if (m.reg != 0) return undefinedOpcode(c);
+  writeRm<uint16_t>(c, m, pop16(c));
+}
+
+void pushf(CpuCore& c) {
+  push16(c, normalisedFlags(c.regs.flags));
+}
+
+void popf(CpuCore& c) {
+  c.regs.flags = normalisedFlags(pop16(c));
+  c.attentionBits |= attention::RECHECK;  // TF may have been set
+}
+
+template <unsigned R>
+void installRegister(OpcodeTable& t) {
+  t[0x50 + R] = pushReg<R>;
+  t[0x58 + R] = popReg<R>;
+}
+
+}  // namespace
+
+void installStackOps(OpcodeTable& t) {
+  [&]<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+    (installRegister<I>(t), ...);
+  }
+  (std::make_integer_sequence<unsigned, 8>{});
+  t[0x06] = pushSeg<SEG_ES>;
+  t[0x07] = popSeg<SEG_ES>;
+  t[0x0E] = pushSeg<SEG_CS>;
+  t[0x16] = pushSeg<SEG_SS>;
+  t[0x17] = popSeg<SEG_SS>;
+  t[0x1E] = pushSeg<SEG_DS>;
+  t[0x1F] = popSeg<SEG_DS>;
+  t[0x8F] = popRm;
+  t[0x9C] = pushf;
+  t[0x9D] = popf;
+}
+
+}  // namespace rts86::host

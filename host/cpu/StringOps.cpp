@@ -1,0 +1,144 @@
+// The string instructions MOVS, CMPS, STOS, LODS, SCAS and the 80186's INS and OUTS,
+// single or repeated (REP/REPE F3h, REPNE F2h).
+//
+// The source is DS:SI (DS replaceable by a segment prefix), the destination ES:DI; SI and
+// DI step by the operand size, down when DF is set, wrapping inside their segments. A
+// repeated instruction runs until CX is 0 (CMPS and SCAS also stop when ZF differs from
+// the prefix's condition). While single-stepping it runs one iteration at a time and
+// leaves IP at its first prefix, so that it resumes with all of its prefixes after the
+// trap (the 8086 resumed with the last prefix only; nothing relies on losing the others).
+
+#include <cstring>
+
+#include "host/cpu/CpuCore.h"
+#include "host/cpu/Flags.h"
+
+namespace rts86::host {
+namespace {
+
+enum class StrOp : uint8_t { Movs, Cmps, Stos, Lods, Scas, Ins, Outs };
+
+constexpr uint8_t kPortReadValue = 0xFF;  // no devices: every port reads all ones
+
+template <typename T>
+RTS86_ALWAYS_INLINE uint16_t stepSize(const CpuCore& c) {
+  return flagSet(c, flag::DF) ? static_cast<uint16_t>(-static_cast<int>(sizeof(T)))
+                              : static_cast<uint16_t>(sizeof(T));
+}
+
+template <StrOp Op, typename T>
+RTS86_ALWAYS_INLINE void iteration(CpuCore& c) {
+  uint16_t& si = reg16(c, REG_SI);
+  uint16_t& di = reg16(c, REG_DI);
+  const uint16_t step = stepSize<T>(c);
+  const uint32_t src = segBase(c, c.dataSeg);
+  const uint32_t dst = segBase(c, SEG_ES);
+  if constexpr (Op == StrOp::Movs) {
+    store<T>(c, dst, di, load<T>(c, src, si));
+  } else if constexpr (Op == StrOp::Cmps) {
+    subFlags<T>(c, load<T>(c, src, si), load<T>(c, dst, di), 0);
+  } else if constexpr (Op == StrOp::Stos) {
+    store<T>(c, dst, di, reg<T>(c, REG_AX));
+  } else if constexpr (Op == StrOp::Lods) {
+    reg<T>(c, REG_AX) = load<T>(c, src, si);
+  } else if constexpr (Op == StrOp::Scas) {
+    subFlags<T>(c, reg<T>(c, REG_AX), load<T>(c, dst, di), 0);
+  } else if constexpr (Op == StrOp::Ins) {
+    store<T>(c, dst, di, static_cast<T>(sizeof(T) == 1 ? kPortReadValue : 0xFFFF));
+  } else {
+    static_cast<void>(load<T>(c, src, si));  // OUTS: the write goes nowhere
+  }
+  constexpr bool usesSi =
+      Op == StrOp::Movs || Op == StrOp::Cmps || Op == StrOp::Lods || Op == StrOp::Outs;
+  constexpr bool usesDi = Op != StrOp::Lods && Op != StrOp::Outs;
+  if constexpr (usesSi) si = static_cast<uint16_t>(si + step);
+  if constexpr (usesDi) di = static_cast<uint16_t>(di + step);
+}
+
+// Whether `count` elements forward from off stay inside the segment and below 1 MiB.
+RTS86_ALWAYS_INLINE bool fitsForward(uint32_t base, uint16_t off, uint32_t bytes) {
+  return uint32_t{off} + bytes <= 0x10000u && base + off + bytes <= AddressSpace::kSize;
+}
+
+// REP MOVS and REP STOS upward without any wrap: done on the raw bytes at once, with the
+// effect of the element-by-element copy (an overlapping forward copy repeats a pattern).
+template <StrOp Op, typename T>
+RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
+  if (flagSet(c, flag::DF) || count > c.repBurst) return false;
+  const uint32_t bytes = uint32_t{count} * sizeof(T);
+  uint16_t& si = reg16(c, REG_SI);
+  uint16_t& di = reg16(c, REG_DI);
+  const uint32_t dstBase = segBase(c, SEG_ES);
+  if (!fitsForward(dstBase, di, bytes)) return false;
+  uint8_t* dst = c.mem + dstBase + di;
+  if constexpr (Op == StrOp::Movs) {
+    const uint32_t srcBase = segBase(c, c.dataSeg);
+    if (!fitsForward(srcBase, si, bytes)) return false;
+    const uint8_t* src = c.mem + srcBase + si;
+    if (dst <= src || dst >= src + bytes) {
+      std::memmove(dst, src, bytes);
+    } else {
+      for (uint32_t i = 0; i < bytes; i += sizeof(T)) {
+        T v;
+        std::memcpy(&v, src + i, sizeof(T));
+        std::memcpy(dst + i, &v, sizeof(T));
+      }
+    }
+    si = static_cast<uint16_t>(si + bytes);
+  } else {
+    const T v = reg<T>(c, REG_AX);
+    if constexpr (sizeof(T) == 1) {
+      std::memset(dst, v, bytes);
+    } else {
+      for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(dst + i, &v, 2);
+    }
+  }
+  di = static_cast<uint16_t>(di + bytes);
+  reg16(c, REG_CX) = 0;
+  return true;
+}
+
+template <StrOp Op, typename T>
+void stringInstruction(CpuCore& c) {
+  if (c.rep == 0) return iteration<Op, T>(c);
+  uint16_t& cx = reg16(c, REG_CX);
+  if (cx == 0) return;
+  if constexpr (Op == StrOp::Movs || Op == StrOp::Stos) {
+    if (bulkRepeat<Op, T>(c, cx)) return;
+  }
+  constexpr bool testsZf = Op == StrOp::Cmps || Op == StrOp::Scas;
+  const bool stopOnZf = c.rep == 0xF2;  // REPNE stops on equal, REPE on not equal
+  uint32_t burst = c.repBurst;
+  for (;;) {
+    iteration<Op, T>(c);
+    cx = static_cast<uint16_t>(cx - 1);
+    if (cx == 0) return;
+    if constexpr (testsZf) {
+      if (flagSet(c, flag::ZF) == stopOnZf) return;
+    }
+    if (--burst == 0) {
+      c.regs.ip = c.instrStart;  // yield; the instruction runs on from here
+      return;
+    }
+  }
+}
+
+template <StrOp Op>
+void installPair(OpcodeTable& t, uint8_t byteOpcode) {
+  t[byteOpcode] = stringInstruction<Op, uint8_t>;
+  t[byteOpcode + 1] = stringInstruction<Op, uint16_t>;
+}
+
+}  // namespace
+
+void installStringOps(OpcodeTable& t) {
+  installPair<StrOp::Movs>(t, 0xA4);
+  installPair<StrOp::Cmps>(t, 0xA6);
+  installPair<StrOp::Stos>(t, 0xAA);
+  installPair<StrOp::Lods>(t, 0xAC);
+  installPair<StrOp::Scas>(t, 0xAE);
+  installPair<StrOp::Ins>(t, 0x6C);
+  installPair<StrOp::Outs>(t, 0x6E);
+}
+
+}  // namespace rts86::host
