@@ -1,0 +1,6 @@
+# The LONG and REAL operations and their services. Included from tests/arith/CMakeLists.txt.
+add_executable(arith_long_tests
+  ${CMAKE_CURRENT_LIST_DIR}/LongArithmeticTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LongReference.cpp)
+target_link_libraries(arith_long_tests PRIVATE rts86_test_support GTest::gtest_main)
+gtest_discover_tests(arith_long_tests)
