@@ -42,7 +42,13 @@ struct Packed {
 };
 
 // The value of a DOUBLE bit pattern by the reading rule.
-DoubleValue readDouble(uint64_t bits);
+constexpr DoubleValue readDouble(uint64_t bits) {
+  const auto field = static_cast<int32_t>((bits >> 52) & 0x7FF);
+  // A zero exponent field is +0.0, subnormals and -0.0 included.
+  if (field == 0) return DOUBLE_ZERO;
+  return DoubleValue{(bits >> 63) != 0, field - 1023,
+                     (bits & (DOUBLE_HIDDEN_BIT - 1)) | DOUBLE_HIDDEN_BIT};
+}
 
 // The DOUBLE pattern of a value. Zero, and a biased exponent of 0 or less, give +0.0
 // (four zero words); a biased exponent above 2047 is an overflow, saturated to

@@ -9,3 +9,7 @@ add_executable(arith_double_tests
 target_link_libraries(arith_double_tests PRIVATE arith_double_reference rts86_test_support
   GTest::gtest_main)
 gtest_discover_tests(arith_double_tests)
+
+add_executable(arith_value_text_tests ${CMAKE_CURRENT_LIST_DIR}/ValueTextTest.cpp)
+target_link_libraries(arith_value_text_tests PRIVATE rts86_test_support GTest::gtest_main)
+gtest_discover_tests(arith_value_text_tests)
