@@ -13,3 +13,7 @@ gtest_discover_tests(arith_double_tests)
 add_executable(arith_value_text_tests ${CMAKE_CURRENT_LIST_DIR}/ValueTextTest.cpp)
 target_link_libraries(arith_value_text_tests PRIVATE rts86_test_support GTest::gtest_main)
 gtest_discover_tests(arith_value_text_tests)
+
+add_executable(arith_double_service_tests ${CMAKE_CURRENT_LIST_DIR}/DoubleServiceTest.cpp)
+target_link_libraries(arith_double_service_tests PRIVATE rts86_test_support GTest::gtest_main)
+gtest_discover_tests(arith_double_service_tests)
