@@ -53,7 +53,16 @@ constexpr DoubleValue readDouble(uint64_t bits) {
 // The DOUBLE pattern of a value. Zero, and a biased exponent of 0 or less, give +0.0
 // (four zero words); a biased exponent above 2047 is an overflow, saturated to
 // sign | 0x7FFFFFFFFFFFFFFF. Values from readDouble and doubleFromReal never overflow.
-Packed<uint64_t> packDouble(const DoubleValue& value);
+constexpr Packed<uint64_t> packDouble(const DoubleValue& value) {
+  if (value.isZero()) return {0, false};
+  const int64_t field = int64_t{value.exponent} + 1023;
+  if (field <= 0) return {0, false};
+  const uint64_t sign = value.negative ? uint64_t{1} << 63 : 0;
+  // The all-ones field is an ordinary exponent: only past it is the value too large.
+  if (field > 2047) return {sign | 0x7FFFFFFFFFFFFFFF, true};
+  return {sign | (static_cast<uint64_t>(field) << 52) | (value.significand - DOUBLE_HIDDEN_BIT),
+          false};
+}
 
 // The value of a REAL bit pattern, exactly; a zero exponent field gives +0.0 and the
 // all-ones field the exponent 128 (0x7F800000 is 2^128).
