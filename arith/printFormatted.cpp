@@ -17,12 +17,17 @@ static_assert(LINE_BUFFER + LINE_CAPACITY <= layout::RESIDENT_STACK_TOP);
 // The room the longest conversion needs; a format that leaves less is cut there.
 constexpr size_t CONVERSION_ROOM = GENERAL_TEXT_CAPACITY;
 
-// The text of the conversion %d, %ld, %g or %lg; nothing for any other.
-size_t convert(char conversion, bool isLong, uint64_t argument, char* out) {
+// The text of the conversion %d, %ld, %g or %lg; nothing for any other. The 32-bit
+// decimal divides through longDivide, whose sign byte is kept as its services keep it.
+size_t convert(const Resident& r, char conversion, bool isLong, uint64_t argument, char* out) {
   if (conversion == 'g') return renderGeneral(argument, out);
   if (conversion != 'd') return 0;
-  if (isLong) return renderLong(static_cast<int32_t>(static_cast<uint32_t>(argument)), out);
-  return renderInteger(static_cast<int16_t>(static_cast<uint16_t>(argument)), out);
+  if (!isLong) return renderInteger(static_cast<int16_t>(static_cast<uint16_t>(argument)), out);
+  uint8_t signFlags = 0;
+  const size_t n =
+      renderLong(static_cast<int32_t>(static_cast<uint32_t>(argument)), out, signFlags);
+  r.setData8(numeric_layout::LONG_SIGN_FLAGS, signFlags);
+  return n;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ void printFormatted(const Resident& r, uint16_t formatOffset, uint64_t argumentB
     const bool isLong = conversion == 'l';
     if (isLong) conversion = static_cast<char>(r.data8(at++));
     if (conversion == 0) break;
-    n += convert(conversion, isLong, argumentBits, line + n);
+    n += convert(r, conversion, isLong, argumentBits, line + n);
   }
   line[n++] = 0;
   for (size_t i = 0; i < n; ++i) {

@@ -9,6 +9,8 @@
 #include "arith/Double.h"
 #include "arith/FormattedOutput.h"
 #include "arith/GeneralForm.h"
+#include "arith/IntegerText.h"
+#include "arith/NumericLayout.h"
 #include "tests/arith/DoubleTestSupport.h"
 #include "tests/support/ModuleFixture.h"
 
@@ -171,6 +173,24 @@ TEST(GeneralForm, TextsReadBackAsTheirValues) {
   }
 }
 
+TEST(IntegerText, DecimalsOfEveryMagnitude) {
+  std::mt19937_64 engine(0x5EED0202);
+  char text[LONG_TEXT_CAPACITY];
+  for (int i = 0; i < 20000; ++i) {
+    const auto n = static_cast<int32_t>(static_cast<uint32_t>(engine() >> (i % 32)));
+    uint8_t flags = 0xFF;
+    ASSERT_EQ(std::string(text, renderLong(n, text, flags)), std::to_string(n));
+    EXPECT_EQ(flags, n < 0 ? 3 : 0);
+    const auto h = static_cast<int16_t>(n);
+    ASSERT_EQ(std::string(text, renderInteger(h, text)), std::to_string(h));
+  }
+  for (int32_t n : {0, INT32_MIN, INT32_MAX, -1, 10, -10}) {
+    uint8_t flags = 0;
+    EXPECT_EQ(std::string(text, renderLong(n, text, flags)), std::to_string(n));
+  }
+  EXPECT_EQ(std::string(text, renderInteger(INT16_MIN, text)), "-32768");
+}
+
 class FormattedOutput : public testing::ModuleFixture {};
 
 TEST_F(FormattedOutput, TheFourFormatsWriteTheirWholeTexts) {
@@ -196,6 +216,15 @@ TEST_F(FormattedOutput, TheFourFormatsWriteTheirWholeTexts) {
     printFormatted(resident, c.format, c.argument);
     EXPECT_EQ(dos.output(), c.text);
   }
+}
+
+TEST_F(FormattedOutput, TheLongDecimalLeavesTheSignByteOfItsDivisions) {
+  resident.setData8(numeric_layout::LONG_SIGN_FLAGS, 0x55);
+  printFormatted(resident, FORMAT_LONG, static_cast<uint32_t>(-1234567));
+  EXPECT_EQ(resident.data8(numeric_layout::LONG_SIGN_FLAGS), 3);
+  printFormatted(resident, FORMAT_LONG, 1234567);
+  EXPECT_EQ(resident.data8(numeric_layout::LONG_SIGN_FLAGS), 0);
+  EXPECT_EQ(dos.output(), "  = -1234567  = 1234567");
 }
 
 TEST_F(FormattedOutput, TheFormatsLieInTheDataSegment) {
