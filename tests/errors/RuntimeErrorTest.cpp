@@ -89,10 +89,9 @@ TEST_F(RuntimeErrors, ErrorStopSetsTheModeBitAndKeepsTheCountdown) {
   // key clears it again, so look at it from a stop that runs out of keys.
   const Leave leave = raiseRuntimeError(resident, c, RuntimeError::ERR_ARRAY_INDEX);
   ASSERT_EQ(leave, Leave::ended);
-  if (!dos.exitStatus()) {
-    EXPECT_EQ(modeFlags() & layout::MODE_ERROR_STOP, layout::MODE_ERROR_STOP);
-    EXPECT_EQ(countdown(), 37);
-  }
+  EXPECT_FALSE(dos.exitStatus());
+  EXPECT_EQ(modeFlags() & layout::MODE_ERROR_STOP, layout::MODE_ERROR_STOP);
+  EXPECT_EQ(countdown(), 37);
 }
 
 TEST_F(RuntimeErrors, ExitEndsWithTheLowByteOfDxAndResetsTheDebugger) {
