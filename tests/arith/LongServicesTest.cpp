@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "arith/NumericLayout.h"
+#include "resident/ServiceId.h"
+#include "tests/support/ModuleFixture.h"
+
+namespace rts86 {
+namespace {
+
+class LongServices : public testing::ModuleFixture {
+ protected:
+  // The client's registers before each call; a stop of an earlier case may have left
+  // others.
+  void SetUp() override {
+    regs.ds() = kClientDs;
+    regs.sp() = kClientSp;
+    regs.bx() = 0x0BB0;
+    regs.cx() = 0x0CC0;
+    regs.si() = 0x0510;
+    regs.di() = 0x0D10;
+    regs.bp() = 0x0B90;
+    regs.flags = 0x0202 | flag::CF | flag::ZF;  // IF set, and flags the services leave alone
+  }
+
+  int32_t resultDxAx() const { return static_cast<int32_t>(uint32_t{regs.dx()} << 16 | regs.ax()); }
+  uint8_t signFlags() const { return resident.data8(numeric_layout::LONG_SIGN_FLAGS); }
+
+  // What every LONG service leaves: its four words off the stack, DI, BP, ES, DS, SS and
+  // the flags as they were, the client's return address.
+  void expectReturnedCleanly() {
+    EXPECT_EQ(regs.sp(), kClientSp);
+    EXPECT_EQ(regs.di(), 0x0D10);
+    EXPECT_EQ(regs.bp(), 0x0B90);
+    EXPECT_EQ(regs.es(), kClientEs);
+    EXPECT_EQ(regs.ds(), kClientDs);
+    EXPECT_EQ(regs.ss(), kClientSs);
+    EXPECT_EQ(regs.flags, 0x0202 | flag::CF | flag::ZF);
+    EXPECT_EQ(regs.cs(), kClientCs);
+    EXPECT_EQ(regs.ip, kCallIp);
+  }
+};
+
+TEST_F(LongServices, MultiplyTakesAPushedFirstAndGivesTheProductInDxAx) {
+  struct Case {
+    int32_t a, b, product;
+    uint8_t signFlags;
+  };
+  const Case cases[] = {
+      {6, 7, 42, 0},
+      {-6, 7, -42, 3},
+      {6, -7, -42, 1},
+      {-6, -7, 42, 2},
+      {65536, 65536, 0, 0},
+      {INT32_MAX, 2, -2, 0},
+      {INT32_MIN, -1, INT32_MIN, 2},
+      {123456, -789, -97406784, 1},
+  };
+  for (const uint8_t service : {uint8_t{7}, uint8_t{8}, uint8_t{9}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("service " + std::to_string(service) + ": " + std::to_string(c.a) + " x " +
+                   std::to_string(c.b));
+      SetUp();
+      push32(static_cast<uint32_t>(c.a));
+      push32(static_cast<uint32_t>(c.b));
+      ASSERT_EQ(callService(service), Leave::toClient);
+      EXPECT_EQ(resultDxAx(), c.product);
+      EXPECT_EQ(signFlags(), c.signFlags);
+      expectReturnedCleanly();
+    }
+  }
+}
+
+TEST_F(LongServices, DivideTakesTheDividendFromTheTopAndGivesTheRemainderInBx) {
+  struct Case {
+    int32_t dividend, divisor, quotient;
+    uint16_t bx;
+    uint8_t signFlags;
+  };
+  const Case cases[] = {
+      {7, 2, 3, 1, 0},
+      {-7, 2, -3, 0xFFFF, 3},
+      {7, -2, -3, 1, 1},
+      {-7, -2, 3, 0xFFFF, 2},
+      {100000, 7, 14285, 5, 0},
+      {-100000, 7, -14285, 0xFFFB, 3},
+      {INT32_MAX, 65536, 32767, 0xFFFF, 0},
+      {-305419896, 65537, -4660, 0xBBBC, 3},
+      {5, 305419896, 0, 5, 0},
+      {INT32_MIN, -1, INT32_MIN, 0, 2},
+      {INT32_MIN, 1, INT32_MIN, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dividend) + " / " + std::to_string(c.divisor));
+    SetUp();
+    push32(static_cast<uint32_t>(c.divisor));
+    push32(static_cast<uint32_t>(c.dividend));
+    ASSERT_EQ(callService(SVC_LONG_DIV), Leave::toClient);
+    EXPECT_EQ(resultDxAx(), c.quotient);
+    EXPECT_EQ(regs.bx(), c.bx);
+    EXPECT_EQ(signFlags(), c.signFlags);
+    expectReturnedCleanly();
+  }
+}
+
+TEST_F(LongServices, DivisionByZeroIsTheDivideErrorAtTheServiceCall) {
+  for (const int32_t dividend : {1, -1, 0, INT32_MIN}) {
+    SCOPED_TRACE(dividend);
+    SetUp();
+    push32(0);
+    push32(static_cast<uint32_t>(dividend));
+    ASSERT_EQ(callService(SVC_LONG_DIV), Leave::divideError);
+    // Interrupt 0 is delivered at the instruction after the client's INT 60h, with the
+    // operands popped and the client's segments in place.
+    EXPECT_EQ(regs.sp(), kClientSp);
+    EXPECT_EQ(regs.cs(), kClientCs);
+    EXPECT_EQ(regs.ip, kCallIp);
+    EXPECT_EQ(regs.ds(), kClientDs);
+    EXPECT_EQ(regs.bx(), 0x0BB0);
+    EXPECT_EQ(regs.bp(), 0x0B90);
+    EXPECT_EQ(signFlags(), dividend < 0 ? 3 : 0);
+    EXPECT_EQ(dos.output(), "");
+  }
+}
+
+}  // namespace
+}  // namespace rts86
