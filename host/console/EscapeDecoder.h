@@ -1,0 +1,39 @@
+#pragma once
+// Turns the bytes a terminal sends into DOS keys: the xterm and VT escape sequences of
+// the cursor, editing and function keys become extended keys, Backspace (7Fh) becomes
+// 08h, a lone ESC is 1Bh. Sequences it does not know are dropped whole. Keyboard
+// modifiers in a sequence (Ctrl-Up is ESC [1;5A) are ignored: the plain key is delivered.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/console/DosKey.h"
+
+namespace rts86::host {
+
+class EscapeDecoder {
+ public:
+  // Decodes one byte; appends to keys the keys it completes.
+  void feed(uint8_t byte, std::vector<DosKey>& keys);
+  // The rest of an open sequence did not come in time, or the input ended: an ESC alone
+  // is the Esc key; the start of a longer sequence is dropped.
+  void expire(std::vector<DosKey>& keys);
+  // An escape sequence is open: the reader waits a short while for its rest.
+  bool pending() const { return state_ != State::ground; }
+
+ private:
+  enum class State { ground, escape, csi, ss3, linuxFunction };
+
+  void startSequence(State state);
+  void finishSequence(uint8_t final, std::vector<DosKey>& keys);
+
+  State state_ = State::ground;
+  // Parameter bytes of the open sequence; a longer run marks it unknown.
+  static constexpr size_t MAX_PARAMETERS = 16;
+  char parameters_[MAX_PARAMETERS] = {};
+  size_t parameterCount_ = 0;
+  bool unknown_ = false;
+};
+
+}  // namespace rts86::host

@@ -1,0 +1,71 @@
+#include "host/console/HostConsole.h"
+
+#include <unistd.h>
+
+namespace rts86::host {
+
+HostConsole::HostConsole(const ConsoleOptions& options)
+    : output_(options.outputFd, ::isatty(options.outputFd) == 1) {
+  if (options.keys) script_.emplace(*options.keys);
+  if (!options.useTerminal) return;
+  live_ = ::isatty(options.inputFd) == 1;
+  if (live_) {
+    terminalMode_ = TerminalMode::enterRaw(options.inputFd);
+    input_.emplace(options.inputFd, true);
+  } else if (!options.keys) {
+    input_.emplace(options.inputFd, false);
+  }
+}
+
+HostConsole::~HostConsole() {
+  output_.flush();
+}
+
+std::optional<uint8_t> HostConsole::readKey() {
+  output_.flush();
+  if (live_ && input_->stopRequested()) return std::nullopt;
+  if (scripted()) return script_->read();
+  if (!input_) return std::nullopt;
+  return input_->next();
+}
+
+std::optional<uint8_t> HostConsole::peekKey() {
+  look();
+  if (scripted()) return script_->peek();
+  if (!live_) return std::nullopt;
+  return input_->front();
+}
+
+void HostConsole::dropKey() {
+  if (scripted()) {
+    script_->drop();
+  } else if (live_) {
+    input_->pop();
+  }
+}
+
+bool HostConsole::stopRequested() const {
+  look();
+  return live_ && input_->stopRequested();
+}
+
+void HostConsole::look() const {
+  const Clock::time_point now = Clock::now();
+  if (now < nextLook_) return;
+  nextLook_ = now + LOOK_INTERVAL;
+  if (live_) input_->readAvailable();
+  output_.flush();
+}
+
+std::unique_ptr<ConsoleDevice> makeConsole(const ConsoleOptions& options) {
+  return std::make_unique<HostConsole>(options);
+}
+
+const std::string_view TERMINAL_KEYS_HELP =
+    "Terminal keys:\n"
+    "  While a program runs on a terminal, every key goes to it: Ctrl-C reaches\n"
+    "  it as DOS's break, Ctrl-Z is the byte 1Ah. Ctrl-\\, or Ctrl-C three times\n"
+    "  within a second, stops the run (exit status 130). To suspend rts86, send\n"
+    "  it SIGTSTP from another shell (kill -TSTP PID).\n";
+
+}  // namespace rts86::host

@@ -1,0 +1,57 @@
+#pragma once
+// Keys from a file descriptor: a terminal in raw mode, a pipe or a file. Bytes are
+// decoded into DOS keys as they come; an ESC waits at most ESCAPE_WAIT for the rest of
+// its sequence. From a terminal the stop keys are watched as well.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "host/console/DosKey.h"
+#include "host/console/EscapeDecoder.h"
+#include "host/console/StopKeyWatch.h"
+
+namespace rts86::host {
+
+class KeyReader {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds ESCAPE_WAIT{25};
+
+  // watchStopKeys: the input is a terminal whose user may stop the run.
+  KeyReader(int fd, bool watchStopKeys) : fd_(fd), watchStopKeys_(watchStopKeys) {}
+
+  // Takes in what the descriptor has now, without waiting.
+  void readAvailable();
+  // Waits for the next key and takes it; nullopt at the end of the input, or once a stop
+  // was requested.
+  std::optional<uint8_t> next();
+  // The next decoded key, if one is there; it stays.
+  std::optional<uint8_t> front() const;
+  void pop();
+
+  bool ended() const { return ended_; }
+  bool stopRequested() const { return stopKeys_.stopRequested(); }
+
+ private:
+  // Waits up to timeoutMs (-1: without limit) for input and takes what came.
+  void readInput(int timeoutMs);
+  void take(uint8_t byte, Clock::time_point when);
+  void deliver(DosKey key, Clock::time_point when);
+  void expireEscape();
+  // How long the open escape sequence may still wait; -1 when none is open.
+  int escapeWaitLeftMs() const;
+
+  int fd_;
+  bool watchStopKeys_;
+  bool ended_ = false;
+  EscapeDecoder decoder_;
+  Clock::time_point escapeDeadline_{};
+  StopKeyWatch stopKeys_;
+  std::vector<DosKey> decoded_;
+  std::deque<uint8_t> keys_;
+};
+
+}  // namespace rts86::host

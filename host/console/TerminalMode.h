@@ -1,0 +1,34 @@
+#pragma once
+// The terminal's raw mode while a program runs, and its restoration on every way out:
+// the guard's destruction, exit(), and the signals that end the process (it is restored,
+// then the signal takes its course as before). Job control: SIGTSTP restores the mode
+// and stops the process; SIGCONT enters raw mode again once the process is in the
+// foreground. Raw mode turns the keys' signals off, so Ctrl-Z is a key (1Ah) for the
+// program: the run is suspended by SIGTSTP from elsewhere (kill -TSTP).
+
+#include <termios.h>
+
+#include <memory>
+
+namespace rts86::host {
+
+class TerminalMode {
+ public:
+  // Puts the terminal on fd in raw mode until the guard is destroyed (from the background,
+  // only once the process is brought to the foreground). nullptr if fd is no terminal or
+  // another guard holds a terminal: the signal handlers know one terminal.
+  static std::unique_ptr<TerminalMode> enterRaw(int fd);
+  ~TerminalMode();
+  TerminalMode(const TerminalMode&) = delete;
+  TerminalMode& operator=(const TerminalMode&) = delete;
+
+ private:
+  TerminalMode() = default;
+};
+
+// The raw mode made from a terminal's mode: no echo, no line editing, no signals from
+// keys, no flow control, no CR and LF translation either way, 8-bit bytes, and a read
+// returns as soon as one byte is there.
+termios rawModeOf(termios mode);
+
+}  // namespace rts86::host
