@@ -1,0 +1,217 @@
+// Host entries: called directly when an interrupt's vector points at one, or after taking
+// the interrupt frame apart when execution reaches one; and their outcomes.
+
+#include "tests/cpu/CpuFixture.h"
+
+namespace rts86::host::test {
+namespace {
+
+constexpr uint16_t kEntrySeg = 0xF000;
+constexpr uint16_t kEntryOff = 0x0100;
+
+struct EntryLog {
+  int calls = 0;
+  Registers seen;
+  uint16_t stackTop = 0;  // the word at SS:SP when called
+  EntryOutcome outcome = EntryOutcome::resume();
+  uint16_t setAx = 0x0BAD;
+  bool setCarry = true;
+};
+
+EntryOutcome recordingEntry(void* context, Cpu& cpu) {
+  auto& log = *static_cast<EntryLog*>(context);
+  ++log.calls;
+  log.seen = cpu.regs();
+  log.stackTop = cpu.memory().read16(cpu.regs().ss(), cpu.regs().sp());
+  cpu.regs().ax() = log.setAx;
+  cpu.regs().set(flag::CF, log.setCarry);
+  return log.outcome;
+}
+
+class HostEntryTest : public CpuFixture {
+ protected:
+  HostEntryTest() {
+    Cpu::layHostEntry(mem, kEntrySeg, kEntryOff);
+    cpu.addHostEntry(kEntrySeg, kEntryOff, recordingEntry, &log);
+  }
+  EntryLog log;
+};
+
+TEST_F(HostEntryTest, IntCallsEntryDirectlyWithoutFrame) {
+  load({0xCD, 0x60, 0xF4});  // int 60h; hlt
+  setVector(0x60, kEntrySeg, kEntryOff);
+  regs.flags = 0xF002 | flag::IF | flag::ZF;
+  const RunResult r = runToHalt();
+  ASSERT_EQ(log.calls, 1);
+  EXPECT_EQ(log.seen.cs(), kCodeSeg);
+  EXPECT_EQ(log.seen.ip, kCodeStart + 2);
+  EXPECT_EQ(log.seen.sp(), kStackTop);
+  EXPECT_EQ(log.seen.flags, 0xF002 | flag::IF | flag::ZF);  // IF not cleared
+  EXPECT_EQ(r.ip, kCodeStart + 2);
+  EXPECT_EQ(regs.ax(), 0x0BAD);
+  EXPECT_TRUE(regs.test(flag::CF));
+  EXPECT_EQ(regs.sp(), kStackTop);
+  EXPECT_EQ(r.instructions, 2u);
+}
+
+TEST_F(HostEntryTest, AnyAliasOfTheLinearAddressIsTheEntry) {
+  load({0xCD, 0x60, 0xF4});
+  setVector(0x60, kEntrySeg + 0x10, kEntryOff - 0x100);
+  runToHalt();
+  EXPECT_EQ(log.calls, 1);
+}
+
+TEST_F(HostEntryTest, FarCallAfterPushfFindsTheFrame) {
+  load({0x9C,                                                                      // pushf
+        0x9A, kEntryOff & 0xFF, kEntryOff >> 8, kEntrySeg & 0xFF, kEntrySeg >> 8,  // call far
+        0xF4});
+  regs.flags = 0xF002 | flag::SF;
+  runToHalt();
+  ASSERT_EQ(log.calls, 1);
+  EXPECT_EQ(log.seen.cs(), kCodeSeg);
+  EXPECT_EQ(log.seen.ip, kCodeStart + 6);
+  EXPECT_EQ(log.seen.sp(), kStackTop);
+  EXPECT_EQ(log.seen.flags, 0xF002 | flag::SF);
+}
+
+TEST_F(HostEntryTest, IretIntoEntryFindsTheNextFrame) {
+  // The outer frame returns to the HLT; the inner one leads into the entry.
+  load({0x9C, 0x0E, 0x68, 0x0E, 0x01,  // pushf; push cs; push 010Eh
+        0x9C, 0x68, 0x00, 0xF0,        // pushf; push 0F000h
+        0x68, 0x00, 0x01,              // push 0100h
+        0xCF,                          // iret
+        0x90, 0xF4});                  // 010Dh: nop; 010Eh: hlt
+  const RunResult r = runToHalt();
+  ASSERT_EQ(log.calls, 1);
+  EXPECT_EQ(log.seen.ip, 0x010E);
+  EXPECT_EQ(log.seen.sp(), kStackTop);
+  EXPECT_EQ(r.ip, 0x010E);
+}
+
+TEST_F(HostEntryTest, ClientHandlerChainingToEntrySeesTheOriginalFrame) {
+  // int 60h -> client handler at 5000:0600 -> inc dx; jmp far to the entry.
+  load({0xCD, 0x60, 0xF4});
+  loadAt(kHandlerSeg, 0x0600,
+         {0x42, 0xEA, kEntryOff & 0xFF, kEntryOff >> 8, kEntrySeg & 0xFF, kEntrySeg >> 8});
+  regs.cs() = kCodeSeg;
+  regs.ip = kCodeStart;
+  setVector(0x60, kHandlerSeg, 0x0600);
+  regs.flags = 0xF002 | flag::IF;
+  const RunResult r = runToHalt();
+  ASSERT_EQ(log.calls, 1);
+  EXPECT_EQ(log.seen.ip, kCodeStart + 2);
+  EXPECT_EQ(log.seen.flags, 0xF002 | flag::IF);  // as pushed by the INT
+  EXPECT_EQ(log.seen.dx(), 1);
+  EXPECT_EQ(r.ip, kCodeStart + 2);
+}
+
+TEST_F(HostEntryTest, EntryChangesToControlRegistersAreFollowed) {
+  load({0xCD, 0x60, 0xF4});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  loadAt(0x6000, 0x0000, {0x50, 0xF4});  // push ax; hlt
+  regs.cs() = kCodeSeg;
+  regs.ip = kCodeStart;
+  cpu.addHostEntry(
+      kEntrySeg, kEntryOff,
+      [](void*, Cpu& c) {
+        c.regs().cs() = 0x6000;
+        c.regs().ip = 0;
+        c.regs().ss() = 0x7000;
+        c.regs().sp() = 0x0100;
+        c.regs().ax() = 0x4242;
+        return EntryOutcome::resume();
+      },
+      nullptr);
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.cs, 0x6000);
+  EXPECT_EQ(mem.read16(0x7000, 0x00FE), 0x4242);
+}
+
+TEST_F(HostEntryTest, RaiseOutcomeDeliversWithEntrysReturnAddress) {
+  load({0xCD, 0x60, 0xF4});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  haltOn(0);
+  log.outcome = EntryOutcome::raise(0);
+  regs.flags = 0xF002 | flag::IF;
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 0));
+  EXPECT_EQ(stackWord(0), kCodeStart + 2);
+  EXPECT_EQ(stackWord(1), kCodeSeg);
+  EXPECT_EQ(stackWord(2), 0xF002 | flag::IF | flag::CF);  // the flags the entry left
+}
+
+TEST_F(HostEntryTest, RaiseOutcomeIntoAnotherEntry) {
+  load({0xCD, 0x60, 0xF4});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  EntryLog second;
+  Cpu::layHostEntry(mem, kEntrySeg, 0x0200);
+  cpu.addHostEntry(kEntrySeg, 0x0200, recordingEntry, &second);
+  setVector(0x00, kEntrySeg, 0x0200);
+  log.outcome = EntryOutcome::raise(0);
+  const RunResult r = runToHalt();
+  EXPECT_EQ(second.calls, 1);
+  EXPECT_EQ(second.seen.ip, kCodeStart + 2);
+  EXPECT_EQ(second.seen.sp(), kStackTop);
+  EXPECT_EQ(r.ip, kCodeStart + 2);
+}
+
+TEST_F(HostEntryTest, StopOutcomeEndsTheRun) {
+  load({0xCD, 0x60, 0x90, 0xF4});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  log.outcome = EntryOutcome::stop();
+  const RunResult r = step(100);
+  EXPECT_EQ(r.reason, StopReason::StoppedByHost);
+  EXPECT_EQ(r.ip, kCodeStart + 2);
+  EXPECT_EQ(r.instructions, 1u);
+  EXPECT_STREQ(stopReasonName(r.reason), "stopped by host");
+}
+
+TEST_F(HostEntryTest, ProcessorInterruptReachesEntryDirectly) {
+  load({0xF6, 0xF3, 0xF4});  // div bl, BL = 0
+  setVector(0, kEntrySeg, kEntryOff);
+  regs.ax() = 0x1234;
+  runToHalt();
+  ASSERT_EQ(log.calls, 1);
+  EXPECT_EQ(log.seen.ip, kCodeStart + 2);
+  EXPECT_EQ(log.seen.ax(), 0x1234);
+}
+
+TEST_F(HostEntryTest, VectorMovedAwayFromEntryIsFollowed) {
+  load({0xCD, 0x60, 0xCD, 0x60});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  step();
+  EXPECT_EQ(log.calls, 1);
+  haltOn(0x60);
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 0x60));
+  EXPECT_EQ(log.calls, 1);
+}
+
+TEST_F(HostEntryTest, RemovedEntryIsAnUndefinedOpcode) {
+  load({0xCD, 0x60});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  cpu.removeHostEntry(kEntrySeg, kEntryOff);
+  EXPECT_FALSE(cpu.isHostEntry(kEntrySeg, kEntryOff));
+  haltOn(6);
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 6));
+  EXPECT_EQ(stackWord(0), kEntryOff);
+  EXPECT_EQ(stackWord(1), kEntrySeg);
+  EXPECT_EQ(log.calls, 0);
+}
+
+TEST_F(HostEntryTest, RequestStopFromEntryEndsTheRunAfterIt) {
+  load({0xCD, 0x60, 0x90, 0xF4});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  cpu.addHostEntry(
+      kEntrySeg, kEntryOff,
+      [](void*, Cpu& c) {
+        c.requestStop();
+        return EntryOutcome::resume();
+      },
+      nullptr);
+  const RunResult r = step(100);
+  EXPECT_EQ(r.reason, StopReason::StoppedByHost);
+  EXPECT_EQ(r.ip, kCodeStart + 2);
+  EXPECT_EQ(runToHalt().instructions, 2u);  // the request was used up
+}
+
+}  // namespace
+}  // namespace rts86::host::test

@@ -1,0 +1,142 @@
+// Interrupt delivery: INT n, INT 3, INTO, IRET, raiseInterrupt(), the undefined opcode,
+// and the instructions that do nothing here (ESC, WAIT, IN, OUT).
+
+#include "tests/cpu/CpuFixture.h"
+
+namespace rts86::host::test {
+namespace {
+
+class InterruptTest : public CpuFixture {};
+
+TEST_F(InterruptTest, IntPushesFrameClearsIfTfAndJumpsThroughVector) {
+  load({0xCD, 0x21});  // int 21h
+  haltOn(0x21);
+  regs.flags = 0xF002 | flag::IF | flag::CF;
+  const RunResult r = runToHalt();
+  EXPECT_TRUE(haltedInHandler(r, 0x21));
+  EXPECT_EQ(stackWord(0), kCodeStart + 2);
+  EXPECT_EQ(stackWord(1), kCodeSeg);
+  EXPECT_EQ(stackWord(2), 0xF002 | flag::IF | flag::CF);
+  EXPECT_EQ(regs.flags, 0xF002 | flag::CF);
+  EXPECT_EQ(regs.sp(), kStackTop - 6);
+}
+
+TEST_F(InterruptTest, IretRestoresIpCsAndFlags) {
+  load({0xCD, 0x40, 0xF4});        // int 40h; hlt
+  setHandler(0x40, {0xF9, 0xCF});  // stc; iret
+  regs.flags = 0xF002 | flag::IF;
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.cs, kCodeSeg);
+  EXPECT_EQ(r.ip, kCodeStart + 2);
+  EXPECT_EQ(regs.flags, 0xF002 | flag::IF);  // the handler's STC is undone by IRET
+  EXPECT_EQ(regs.sp(), kStackTop);
+  EXPECT_EQ(r.instructions, 4u);
+}
+
+TEST_F(InterruptTest, Int3AndIntoUseVectorsThreeAndFour) {
+  load({0xCC});
+  haltOn(3);
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 3));
+  EXPECT_EQ(stackWord(0), kCodeStart + 1);
+
+  load({0xCE, 0xF4});  // into without OF: falls through
+  regs.sp() = kStackTop;
+  haltOn(4);
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.cs, kCodeSeg);
+  EXPECT_EQ(r.ip, kCodeStart + 1);
+
+  load({0xCE});
+  regs.flags |= flag::OF;
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 4));
+  EXPECT_EQ(stackWord(0), kCodeStart + 1);
+}
+
+TEST_F(InterruptTest, RaiseInterruptDeliversBeforeRun) {
+  load({0x90});
+  haltOn(0x1C);
+  regs.flags = 0xF002 | flag::IF;
+  cpu.raiseInterrupt(0x1C);
+  EXPECT_EQ(regs.cs(), kHandlerSeg);
+  EXPECT_EQ(regs.ip, 0x1C * 16);
+  EXPECT_EQ(stackWord(0), kCodeStart);
+  EXPECT_EQ(stackWord(2), 0xF002 | flag::IF);
+  EXPECT_FALSE(regs.test(flag::IF));
+}
+
+struct UndefinedCase {
+  const char* name;
+  std::vector<uint8_t> code;
+};
+
+class UndefinedOpcodeTest : public CpuFixture,
+                            public ::testing::WithParamInterface<UndefinedCase> {};
+
+TEST_P(UndefinedOpcodeTest, RaisesInterruptSixAtTheInstruction) {
+  load(GetParam().code);
+  haltOn(6);
+  const uint16_t spBefore = regs.sp();
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 6));
+  EXPECT_EQ(stackWord(0), kCodeStart);
+  EXPECT_EQ(stackWord(1), kCodeSeg);
+  EXPECT_EQ(regs.sp(), spBefore - 6);
+}
+
+const UndefinedCase kUndefinedCases[] = {
+    {"Opcode0F", {0x0F, 0x00}},
+    {"Opcode63", {0x63, 0xC0}},
+    {"Opcode64", {0x64}},
+    {"Opcode67", {0x67}},
+    {"OpcodeF1", {0xF1}},
+    {"HostEntryBytesUnregistered", {0x0F, 0x0B}},
+    {"PrefixedKeepsPrefixInReturnAddress", {0x2E, 0x63, 0xC0}},
+    {"RepPrefixed", {0xF3, 0x26, 0x0F, 0x0B}},
+    {"IncDecGroupSlash2", {0xFE, 0xD0}},
+    {"GroupFFSlash7", {0xFF, 0xF8}},
+    {"PopSlash1", {0x8F, 0xC8}},
+    {"MovImmediateSlash1", {0xC6, 0xC8, 0x00}},
+    {"MovFromSegmentAlias", {0x8C, 0xE0}},
+    {"MovToCs", {0x8E, 0xC8}},
+    {"LeaRegister", {0x8D, 0xC0}},
+    {"LdsRegister", {0xC5, 0xC0}},
+    {"BoundRegister", {0x62, 0xC0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndefinedOpcodeTest, ::testing::ValuesIn(kUndefinedCases),
+                         CaseName());
+
+TEST_F(InterruptTest, NoCoprocessorAndNoDevices) {
+  load({0xD9, 0x07,              // fld dword [bx]: decoded and ignored
+        0xDD, 0x86, 0x34, 0x12,  // fld qword [bp+1234h]
+        0x9B,                    // wait
+        0xE4, 0x60,              // in al, 60h
+        0xED,                    // in ax, dx
+        0xE6, 0x61,              // out 61h, al
+        0xEF,                    // out dx, ax
+        0xF4});
+  regs.flags = 0xF002 | flag::CF;
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.instructions, 8u);
+  EXPECT_EQ(regs.ax(), 0xFFFF);
+  EXPECT_EQ(regs.flags, 0xF002 | flag::CF);
+}
+
+TEST_F(InterruptTest, FlagInstructions) {
+  load({0xF9, 0xF5, 0xFD, 0xFB, 0xF5, 0xFC, 0xFA, 0xF8});
+  step(4);  // stc; cmc; std; sti
+  EXPECT_EQ(regs.flags, 0xF002 | flag::DF | flag::IF);
+  step(4);  // cmc; cld; cli; clc
+  EXPECT_EQ(regs.flags, 0xF002);
+}
+
+TEST_F(InterruptTest, SalcCopiesCarryIntoAl) {
+  load({0xD6, 0xF9, 0xD6});
+  regs.ax() = 0x1234;
+  step();
+  EXPECT_EQ(regs.ax(), 0x1200);
+  step(2);
+  EXPECT_EQ(regs.ax(), 0x12FF);
+}
+
+}  // namespace
+}  // namespace rts86::host::test

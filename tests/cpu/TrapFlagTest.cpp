@@ -1,0 +1,68 @@
+// The trap flag: interrupt 1 after each instruction while TF is set.
+
+#include "tests/cpu/CpuFixture.h"
+
+namespace rts86::host::test {
+namespace {
+
+constexpr uint16_t kLogCount = 0x0104;
+constexpr uint16_t kLog = 0x0106;
+constexpr uint16_t kExpected = 0x0146;
+
+class TrapFlagTest : public CpuFixture {
+ protected:
+  std::vector<uint16_t> words(uint16_t countAt, uint16_t listAt) const {
+    std::vector<uint16_t> out;
+    const uint16_t n = mem.read16(kCodeSeg, countAt);
+    for (uint16_t i = 0; i < n && i < 32; ++i) {
+      out.push_back(mem.read16(kCodeSeg, static_cast<uint16_t>(listAt + 2 * i)));
+    }
+    return out;
+  }
+  void expectLoggedTraps() const {
+    EXPECT_EQ(words(kLogCount, kLog), words(kExpected, kExpected + 2));
+  }
+};
+
+TEST_F(TrapFlagTest, PopfSegmentLoadsIntAndClearing) {
+  loadProgram("trap_popf");
+  runToHalt();
+  expectLoggedTraps();
+  EXPECT_EQ(regs.cx(), 1);  // the INT handler ran
+  EXPECT_FALSE(regs.test(flag::TF));
+}
+
+TEST_F(TrapFlagTest, RepeatedStringInstructionTrapsPerIterationAndKeepsPrefixes) {
+  loadProgram("trap_rep");
+  runToHalt();
+  expectLoggedTraps();
+  EXPECT_EQ(regs.cx(), 0);
+  const uint16_t target = static_cast<uint16_t>(regs.di() - 3);
+  EXPECT_EQ(mem.read8(kCodeSeg, target), 'X');
+  EXPECT_EQ(mem.read8(kCodeSeg, target + 1), 'Y');
+  EXPECT_EQ(mem.read8(kCodeSeg, target + 2), 'Z');
+}
+
+TEST_F(TrapFlagTest, TrapFramePointsAtNextInstructionWithTfSet) {
+  load({0x90, 0x90});
+  haltOn(1);
+  regs.flags = 0xF002 | flag::TF | flag::IF;
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 1));
+  EXPECT_EQ(stackWord(0), kCodeStart + 1);
+  EXPECT_EQ(stackWord(2), 0xF002 | flag::TF | flag::IF);
+  EXPECT_FALSE(regs.test(flag::TF));
+  EXPECT_FALSE(regs.test(flag::IF));
+}
+
+TEST_F(TrapFlagTest, DivideErrorThenTrapAtItsHandler) {
+  load({0xF6, 0xF3});  // div bl with BL = 0
+  setHandler(0, {0xCF});
+  haltOn(1);
+  regs.flags = 0xF002 | flag::TF;
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 1));
+  EXPECT_EQ(stackWord(0), 0);  // the divide error handler's first instruction
+  EXPECT_EQ(stackWord(1), kHandlerSeg);
+}
+
+}  // namespace
+}  // namespace rts86::host::test
