@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "arith/FormattedOutput.h"
 #include "arith/IntegerText.h"
 #include "resident/Console.h"
