@@ -57,15 +57,4 @@ void HostConsole::look() const {
   output_.flush();
 }
 
-std::unique_ptr<ConsoleDevice> makeConsole(const ConsoleOptions& options) {
-  return std::make_unique<HostConsole>(options);
-}
-
-const std::string_view TERMINAL_KEYS_HELP =
-    "Terminal keys:\n"
-    "  While a program runs on a terminal, every key goes to it: Ctrl-C reaches\n"
-    "  it as DOS's break, Ctrl-Z is the byte 1Ah. Ctrl-\\, or Ctrl-C three times\n"
-    "  within a second, stops the run (exit status 130). To suspend rts86, send\n"
-    "  it SIGTSTP from another shell (kill -TSTP PID).\n";
-
 }  // namespace rts86::host

@@ -1,0 +1,18 @@
+#include "host/console/Console.h"
+
+#include "host/console/HostConsole.h"
+
+namespace rts86::host {
+
+std::unique_ptr<ConsoleDevice> makeConsole(const ConsoleOptions& options) {
+  return std::make_unique<HostConsole>(options);
+}
+
+const std::string_view TERMINAL_KEYS_HELP =
+    "Terminal keys:\n"
+    "  While a program runs on a terminal, its keys go to it as typed: Ctrl-C\n"
+    "  reaches it as DOS's break, Ctrl-Z is the byte 1Ah. Ctrl-\\, or Ctrl-C\n"
+    "  three times within a second, stops the run (exit status 130). To suspend\n"
+    "  rts86, send it SIGTSTP from another shell (kill -TSTP PID).\n";
+
+}  // namespace rts86::host
