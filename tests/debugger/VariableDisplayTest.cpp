@@ -231,11 +231,25 @@ TEST_F(VariableDisplay, AfterAWalkTheCallersVariablesAreReadInItsFrame) {
   testing::layFrame(memory, kClientSs, kFrame, 0x7B00, caller, 0x0610, kClientCs);
   put16(kClientSs, kFrame - 2, {9});
   put16(kClientSs, 0x7B00 - 2, {7});
-  dos.type("vtvz");
+  dos.type("vtVz");
   ASSERT_EQ(serviceAt(SVC_BREAK, callee, kFrame, 0x0700), Leave::ended);
   EXPECT_EQ(dos.output(), location("CALLEE", "+    1") + "Debug:v\r\nX       =0009H   = 9 \r\n" +
                               "Debug:t\r\n" + location("CALLER", "+    1") +
-                              "Debug:v\r\nX       =0007H   = 7 \r\nDebug:z");
+                              "Debug:V\r\nX       =0007H   = 7 \r\nDebug:z");
+}
+
+TEST_F(VariableDisplay, AListThatNeverReachesItsEndStillEnds) {
+  // P = 7FFFh and n = 10: the entries at 7FF5h, 8005h, ... lie below P for ever when
+  // compared with sign. The record has no LineTable and no blocks.
+  constexpr uint16_t kSegment = 0x2800;
+  constexpr uint16_t kAnchor = 0x8011;
+  memory.write16(kSegment, kAnchor, 0);       // line table size
+  memory.write16(kSegment, kAnchor - 14, 0);  // upper block size: E = S = 8003h
+  memory.write16(kSegment, 0x8001, 0);        // lower block size: P = 7FFFh
+  memory.write16(kSegment, 0x7FFF, 10);       // variable list size
+  dos.type("vz");
+  ASSERT_EQ(serviceAt(SVC_BREAK, kAnchor, kFrame, 0x0100, kSegment), Leave::ended);
+  EXPECT_EQ(dos.output(), location(std::string(8, '\0'), "0100H ") + "Debug:v\r\nDebug:z");
 }
 
 TEST_F(VariableDisplay, TheFormattedViewRunsOnTheResidentStack) {
