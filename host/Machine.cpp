@@ -1,0 +1,163 @@
+#include "host/Machine.h"
+
+#include <algorithm>
+#include <span>
+
+#include "host/ResidentEntries.h"
+#include "host/dos/KernelEntries.h"
+#include "host/dos/ProgramSegmentPrefix.h"
+#include "host/loader/ProgramLoader.h"
+#include "resident/ResidentImage.h"
+#include "resident/ResidentLayout.h"
+
+namespace rts86::host {
+namespace {
+
+// The CPU runs in slices, so that a stop asked for at the terminal is seen soon.
+constexpr uint64_t SLICE_INSTRUCTIONS = 1u << 20;
+constexpr uint16_t INITIAL_FLAGS = 0x0202;  // IF set
+constexpr uint16_t OWNER_BEING_LOADED = 0x0008;
+// The module's program file asks for all the memory there is.
+constexpr uint32_t RESIDENT_MAX_PARAGRAPHS = 0xFFFF;
+constexpr std::string_view RESIDENT_PROGRAM_PATH = "C:\\RESIDENT.EXE";
+
+}  // namespace
+
+Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
+    : console_(console),
+      cpu_(memory_),
+      kernel_(memory_, console, diagnostics),
+      moduleDos_(kernel_) {
+  installKernel(kernel_, cpu_);
+}
+
+std::optional<Machine::NewProcess> Machine::createProcess(std::string_view dosPath,
+                                                          uint32_t minParagraphs,
+                                                          uint32_t maxParagraphs,
+                                                          std::string_view tail,
+                                                          std::string& error) {
+  MemoryArena& arena = kernel_.arena();
+  const std::vector<uint8_t> environment = environmentBlock(dosPath);
+  const auto environmentParagraphs = static_cast<uint16_t>((environment.size() + 15) / 16);
+  const ArenaResult environmentBlock = arena.allocate(environmentParagraphs, OWNER_BEING_LOADED);
+  const uint32_t available = environmentBlock.ok() ? arena.largestFree() : 0;
+  const uint32_t blockParagraphs = programBlockParagraphs(minParagraphs, maxParagraphs, available);
+  if (blockParagraphs == 0) {
+    if (environmentBlock.ok()) (void)arena.release(environmentBlock.segment);
+    error = "not enough memory (it needs " + std::to_string(PREFIX_PARAGRAPHS + minParagraphs) +
+            " paragraphs, " + std::to_string(available) + " are free)";
+    return std::nullopt;
+  }
+  const ArenaResult block =
+      arena.allocate(static_cast<uint16_t>(blockParagraphs), OWNER_BEING_LOADED);
+  const uint16_t psp = block.segment;
+  (void)arena.setOwner(psp, psp);
+  (void)arena.setOwner(environmentBlock.segment, psp);
+  for (size_t i = 0; i < environment.size(); ++i) {
+    memory_.write8(environmentBlock.segment, static_cast<uint16_t>(i), environment[i]);
+  }
+  layProgramSegmentPrefix(memory_, psp,
+                          PrefixContents{static_cast<uint16_t>(psp + blockParagraphs), psp,
+                                         environmentBlock.segment, tail});
+  return NewProcess{psp, blockParagraphs};
+}
+
+void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
+  Registers& regs = cpu_.regs();
+  regs.word.fill(0);
+  regs.es() = psp;
+  regs.ds() = psp;
+  regs.cs() = cs;
+  regs.ip = ip;
+  regs.ss() = ss;
+  regs.sp() = sp;
+  regs.flags = INITIAL_FLAGS;
+  kernel_.clearFault();
+  kernel_.beginProcess(psp);
+}
+
+std::optional<std::string> Machine::installResident() {
+  std::string error;
+  const auto process = createProcess(RESIDENT_PROGRAM_PATH, layout::IMAGE_PARAGRAPHS,
+                                     RESIDENT_MAX_PARAGRAPHS, "", error);
+  if (!process) return "the resident module cannot be loaded: " + error;
+  const uint16_t psp = process->psp;
+  loadResidentImage(memory_, psp);
+  const uint16_t code = residentCodeSegment(psp);
+  const ResidentStartup startup{&memory_, &moduleDos_, psp};
+  attachStartupEntry(cpu_, startup, code);
+  startAt(psp, code, layout::STARTUP_JUMP, residentDataSegment(psp), layout::STARTUP_STACK_TOP);
+  const RunOutcome outcome = runUntilEnd();
+  detachStartupEntry(cpu_, code);
+  if (outcome.end != RunEnd::keptResident) {
+    return "the resident module was not installed (it ended with status " +
+           std::to_string(outcome.code) + ")";
+  }
+  const InstalledResident& installed =
+      residents_.emplace_back(InstalledResident{Resident{memory_, moduleDos_, code}, psp});
+  attachResidentEntries(cpu_, installed.resident);
+  return std::nullopt;
+}
+
+RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::string>& args) {
+  const std::string tail = commandTail(args);
+  if (tail.size() > psp::MAX_TAIL) {
+    return RunOutcome{RunEnd::loadFailed, 0,
+                      "command tail too long (" + std::to_string(tail.size()) +
+                          " characters, at most " + std::to_string(psp::MAX_TAIL) + ")"};
+  }
+  const ParsedProgram parsed = parseProgram(std::span<const uint8_t>(program.bytes), program.name);
+  if (const auto* failure = std::get_if<LoadError>(&parsed)) {
+    return RunOutcome{RunEnd::loadFailed, 0, failure->reason};
+  }
+  const ProgramImage& image = std::get<ProgramImage>(parsed);
+  std::string error;
+  const auto process = createProcess(dosProgramPath(program.name), image.minParagraphs,
+                                     image.maxParagraphs, tail, error);
+  if (!process) return RunOutcome{RunEnd::loadFailed, 0, error};
+  const EntryState entry = placeProgram(image, memory_, process->psp, process->blockParagraphs);
+  startAt(process->psp, entry.cs, entry.ip, entry.ss, entry.sp);
+  return runUntilEnd();
+}
+
+RunOutcome Machine::endOf(const ProgramEnd& end) const {
+  switch (end.cause) {
+    case EndCause::exit:
+      return RunOutcome{RunEnd::exited, end.code, {}};
+    case EndCause::keptResident:
+      return RunOutcome{RunEnd::keptResident, end.code, {}};
+    case EndCause::ctrlBreak:
+      return RunOutcome{RunEnd::ctrlBreak, 0, {}};
+    case EndCause::divideOverflow:
+      return RunOutcome{RunEnd::divideOverflow, 0, {}};
+    case EndCause::inputUsedUp:
+      break;
+  }
+  return RunOutcome{RunEnd::inputUsedUp, 0, "the console's input was used up"};
+}
+
+RunOutcome Machine::runUntilEnd() {
+  for (;;) {
+    const uint64_t used = cpu_.instructionCount();
+    if (used >= instructionLimit_) {
+      console_.flush();
+      return RunOutcome{RunEnd::instructionLimit, 0,
+                        "instruction limit reached at " +
+                            cpu_.describeLocation(cpu_.regs().cs(), cpu_.regs().ip)};
+    }
+    const RunResult result = cpu_.run(std::min(SLICE_INSTRUCTIONS, instructionLimit_ - used));
+    if (const auto& end = kernel_.programEnd()) return endOf(*end);
+    console_.flush();
+    if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
+    if (result.reason == StopReason::Halted) {
+      return RunOutcome{
+          RunEnd::fault, 0,
+          "HLT with no interrupt to end it at " + cpu_.describeLocation(result.cs, result.ip)};
+    }
+    if (result.reason == StopReason::StoppedByHost || console_.stopRequested()) {
+      return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
+    }
+  }
+}
+
+}  // namespace rts86::host

@@ -1,0 +1,104 @@
+#pragma once
+// The whole machine: one address space, the CPU, our DOS kernel, the installed copies of
+// the resident module, and the run loop that runs one program after another on it, as
+// at a DOS prompt.
+
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/console/ConsoleDevice.h"
+#include "host/cpu/Cpu.h"
+#include "host/dos/Kernel.h"
+#include "host/dos/ModuleDos.h"
+#include "machine/AddressSpace.h"
+#include "resident/Resident.h"
+
+namespace rts86::host {
+
+// A program file: the name it was found by (its extension and last component matter)
+// and its bytes.
+struct ProgramFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// How a run ended.
+enum class RunEnd : uint8_t {
+  exited,            // the program ended normally; `code` is its return code
+  keptResident,      // it ended through interrupt 27h
+  ctrlBreak,         // Ctrl-C ended it (default interrupt 23h handling)
+  divideOverflow,    // the divide error's default handler ended it
+  inputUsedUp,       // it waited for a key and the console had none left
+  fault,             // the emulation cannot go on; `message` says where and why
+  instructionLimit,  // the machine's instruction limit was reached
+  stopRequested,     // the user asked, from the terminal, to stop it
+  loadFailed,        // the file could not be loaded; `message` says why
+};
+
+struct RunOutcome {
+  RunEnd end = RunEnd::exited;
+  uint8_t code = 0;
+  std::string message;
+};
+
+// One installed copy of the module: the view its entries call, and where it lies.
+struct InstalledResident {
+  Resident resident;
+  uint16_t psp = 0;
+};
+
+class Machine {
+ public:
+  Machine(ConsoleDevice& console, std::ostream& diagnostics);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Installs a copy of the module as its program would be run from the prompt: a process
+  // in the first free memory, its image laid, its start-up run on the CPU; it stays
+  // resident and takes vectors 60h and 61h. nullopt on success, else why it failed.
+  std::optional<std::string> installResident();
+
+  // Loads and runs a program until it ends, its arguments forming the command tail (at
+  // most 126 characters with their blanks).
+  RunOutcome run(const ProgramFile& program, const std::vector<std::string>& args);
+
+  // The instructions the machine may run in all, counted across runs.
+  void setInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
+
+  AddressSpace& memory() { return memory_; }
+  Cpu& cpu() { return cpu_; }
+  Kernel& kernel() { return kernel_; }
+  ConsoleDevice& console() { return console_; }
+  // The copies installed so far, oldest first; the last one holds the vectors.
+  const std::deque<InstalledResident>& residents() const { return residents_; }
+
+ private:
+  struct NewProcess {
+    uint16_t psp = 0;
+    uint32_t blockParagraphs = 0;
+  };
+  // Gives a program its environment and its block and lays its prefix; nullopt with
+  // `error` set when memory is short.
+  std::optional<NewProcess> createProcess(std::string_view dosPath, uint32_t minParagraphs,
+                                          uint32_t maxParagraphs, std::string_view tail,
+                                          std::string& error);
+  void startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
+  RunOutcome runUntilEnd();
+  RunOutcome endOf(const ProgramEnd& end) const;
+
+  ConsoleDevice& console_;
+  AddressSpace memory_;
+  Cpu cpu_;
+  Kernel kernel_;
+  ModuleDos moduleDos_;
+  std::deque<InstalledResident> residents_;
+  uint64_t instructionLimit_ = std::numeric_limits<uint64_t>::max();
+};
+
+}  // namespace rts86::host

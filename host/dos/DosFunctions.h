@@ -1,0 +1,50 @@
+#pragma once
+// The functions of interrupt 21h, one handler each, found by number (AH). Each takes the
+// caller's registers and returns them changed as DOS does; CF reports failure where the
+// function has one, with the error code in AX.
+
+#include "host/dos/Kernel.h"
+#include "machine/Registers.h"
+
+namespace rts86::host {
+
+using DosFunction = DosOutcome (*)(Kernel&, Registers&);
+
+// The handler of function `number`; nullptr for a function the kernel does not provide.
+DosFunction dosFunction(uint8_t number);
+
+// Console (ConsoleFunctions.cpp). Those marked ^C look for Ctrl-C first.
+DosOutcome readKeyWithEcho(Kernel&, Registers&);  // 01h ^C: AL = key, echoed
+DosOutcome writeCharacter(Kernel&, Registers&);   // 02h ^C: DL; AL = DL
+DosOutcome directConsole(Kernel&,
+                         Registers&);        // 06h: DL = FFh polls (ZF = 1: none), else writes DL
+DosOutcome readKeyRaw(Kernel&, Registers&);  // 07h: AL = key, no echo, no ^C
+DosOutcome readKeyNoEcho(Kernel&, Registers&);      // 08h ^C: AL = key, no echo
+DosOutcome writeDollarString(Kernel&, Registers&);  // 09h ^C: DS:DX up to '$'; AL = '$'
+DosOutcome readBufferedLine(Kernel&, Registers&);   // 0Ah ^C: DS:DX = max, count, text, CR
+DosOutcome inputStatus(Kernel&, Registers&);        // 0Bh ^C: AL = FFh if a key waits, else 0
+
+// Handles 0 to 2, all the console (HandleFunctions.cpp).
+DosOutcome readHandle(Kernel&, Registers&);   // 3Fh ^C: BX, CX bytes to DS:DX; AX = count read
+DosOutcome writeHandle(Kernel&, Registers&);  // 40h ^C: BX, CX bytes from DS:DX; AX = count
+
+// Memory (MemoryFunctions.cpp).
+DosOutcome allocateMemory(Kernel&, Registers&);  // 48h: BX paragraphs; AX = segment
+DosOutcome freeMemory(Kernel&, Registers&);      // 49h: ES = block
+DosOutcome resizeMemory(Kernel&, Registers&);    // 4Ah: ES = block, BX paragraphs
+
+// Processes (ProcessFunctions.cpp).
+DosOutcome terminateProgram(Kernel&, Registers&);  // 4Ch: AL = return code
+DosOutcome returnCode(Kernel&, Registers&);        // 4Dh: AX = code and how it ended
+
+// Interrupt vectors (VectorFunctions.cpp).
+DosOutcome setVector(Kernel&, Registers&);  // 25h: vector AL = DS:DX
+DosOutcome getVector(Kernel&, Registers&);  // 35h: ES:BX = vector AL
+
+// Drive, date, time and version (SystemFunctions.cpp).
+DosOutcome currentDrive(Kernel&, Registers&);  // 19h: AL = 2 (C:)
+DosOutcome getDate(Kernel&, Registers&);       // 2Ah: CX year, DH month, DL day, AL weekday
+DosOutcome getTime(Kernel&, Registers&);       // 2Ch: CH hour, CL minute, DH second, DL 1/100 s
+DosOutcome dosVersion(Kernel&, Registers&);    // 30h: AL major, AH minor; BX = CX = 0
+
+}  // namespace rts86::host

@@ -1,0 +1,143 @@
+#include "host/dos/Kernel.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "host/dos/DosFunctions.h"
+#include "host/dos/KernelLayout.h"
+#include "host/dos/ProgramSegmentPrefix.h"
+#include "host/dos/RegisterBytes.h"
+
+namespace rts86::host {
+namespace {
+
+// 4Dh's AH.
+enum class TerminationType : uint8_t { normal = 0, ctrlBreak = 1, keptResident = 3 };
+
+TerminationType terminationType(EndCause cause) {
+  switch (cause) {
+    case EndCause::keptResident:
+      return TerminationType::keptResident;
+    case EndCause::ctrlBreak:
+    case EndCause::divideOverflow:
+      return TerminationType::ctrlBreak;
+    case EndCause::exit:
+    case EndCause::inputUsedUp:
+      break;
+  }
+  return TerminationType::normal;
+}
+
+void restoreVector(AddressSpace& memory, uint16_t psp, uint16_t field, uint8_t vector) {
+  memory.write16(0, static_cast<uint16_t>(vector * 4), memory.read16(psp, field));
+  memory.write16(0, static_cast<uint16_t>(vector * 4 + 2),
+                 memory.read16(psp, static_cast<uint16_t>(field + 2)));
+}
+
+}  // namespace
+
+LocalTime hostLocalTime() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto sinceSecond =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return LocalTime{
+      static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+      static_cast<uint8_t>(local.tm_mday),         static_cast<uint8_t>(local.tm_wday),
+      static_cast<uint8_t>(local.tm_hour),         static_cast<uint8_t>(local.tm_min),
+      static_cast<uint8_t>(local.tm_sec),          static_cast<uint8_t>(sinceSecond / 10)};
+}
+
+Kernel::Kernel(AddressSpace& memory, ConsoleDevice& console, std::ostream& diagnostics)
+    : memory_(memory),
+      console_(console),
+      diagnostics_(diagnostics),
+      arena_(memory, kernel_layout::FIRST_MCB, kernel_layout::MEMORY_TOP) {}
+
+void Kernel::beginProcess(uint16_t psp) {
+  current_ = psp;
+  end_.reset();
+  pendingInput_.clear();
+}
+
+void Kernel::endProcess(EndCause cause, uint8_t code) {
+  const uint16_t psp = current_;
+  if (psp != 0) {
+    restoreVector(memory_, psp, psp::TERMINATE_VECTOR, 0x22);
+    restoreVector(memory_, psp, psp::BREAK_VECTOR, 0x23);
+    restoreVector(memory_, psp, psp::CRITICAL_VECTOR, 0x24);
+    if (cause != EndCause::keptResident) arena_.releaseOwnedBy(psp);
+  }
+  returnCode_ = makeWord(static_cast<uint8_t>(terminationType(cause)), code);
+  end_ = ProgramEnd{cause, code};
+  current_ = 0;
+  pendingInput_.clear();
+  console_.flush();
+}
+
+void Kernel::keepResident(uint16_t psp, uint32_t paragraphs) {
+  // A size the block cannot take leaves it whole.
+  if (paragraphs <= 0xFFFF) (void)arena_.resize(psp, static_cast<uint16_t>(paragraphs));
+  current_ = psp;
+  endProcess(EndCause::keptResident, 0);
+}
+
+uint16_t Kernel::takeReturnCode() {
+  return std::exchange(returnCode_, 0);
+}
+
+std::optional<uint8_t> Kernel::waitForKey() {
+  console_.flush();
+  const auto key = console_.readKey();
+  if (!key) endProcess(EndCause::inputUsedUp, 0);
+  return key;
+}
+
+std::optional<uint8_t> Kernel::pollKey() {
+  console_.flush();
+  const auto key = console_.peekKey();
+  if (key) console_.dropKey();
+  return key;
+}
+
+bool Kernel::takeWaitingBreak() {
+  if (console_.peekKey() != KEY_BREAK) return false;
+  console_.dropKey();
+  return true;
+}
+
+void Kernel::writeText(std::string_view text) {
+  for (char c : text) console_.write(static_cast<uint8_t>(c));
+}
+
+void Kernel::writeDollarText(uint16_t segment, uint16_t offset) {
+  for (uint32_t n = 0; n < 0x10000; ++n) {
+    const uint8_t c = memory_.read8(segment, static_cast<uint16_t>(offset + n));
+    if (c == '$') return;
+    console_.write(c);
+  }
+}
+
+DosOutcome Kernel::callFunction(Registers& regs) {
+  const uint8_t number = ah(regs);
+  const DosFunction function = dosFunction(number);
+  if (function == nullptr) {
+    if (!reportedMissing_.test(number)) {
+      reportedMissing_.set(number);
+      char line[64];
+      std::snprintf(line, sizeof line, "rts86: DOS function %02Xh is not provided\n", number);
+      diagnostics_ << line << std::flush;
+    }
+    setAl(regs, 0);
+    return DosOutcome::resume;
+  }
+  const DosOutcome outcome = function(*this, regs);
+  if (outcome == DosOutcome::ctrlBreak) writeText("^C\r\n");
+  return outcome;
+}
+
+}  // namespace rts86::host

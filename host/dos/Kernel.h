@@ -1,0 +1,127 @@
+#pragma once
+// Our DOS kernel: the state DOS keeps (the running process, the memory arena, the last
+// return code, the console's pending line), the console helpers its functions share and
+// the dispatch of interrupt 21h. It works on the machine's memory and a register file;
+// the CPU's entries into it are in KernelEntries.h.
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "host/console/ConsoleDevice.h"
+#include "host/dos/MemoryArena.h"
+#include "machine/AddressSpace.h"
+#include "machine/Registers.h"
+
+namespace rts86::host {
+
+// How a program ended.
+enum class EndCause : uint8_t {
+  exit,            // 4Ch, INT 20h: normally, with a return code
+  keptResident,    // INT 27h: normally, its memory kept
+  ctrlBreak,       // Ctrl-C, by the default interrupt 23h handling
+  divideOverflow,  // the divide error, by the default interrupt 0 handler
+  inputUsedUp,     // the console had no more keys while the program waited for one
+};
+
+struct ProgramEnd {
+  EndCause cause = EndCause::exit;
+  uint8_t code = 0;
+};
+
+// How a DOS function leaves.
+enum class DosOutcome : uint8_t {
+  resume,     // back to the caller with the registers as set
+  ctrlBreak,  // Ctrl-C was seen: interrupt 23h is due, the function to run again after it
+  ended,      // the program is over (see Kernel::programEnd)
+};
+
+struct LocalTime {
+  uint16_t year = 1980;
+  uint8_t month = 1;
+  uint8_t day = 1;
+  uint8_t weekday = 0;  // 0 is Sunday
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+  uint8_t hundredths = 0;
+};
+using ClockFn = LocalTime (*)();
+LocalTime hostLocalTime();
+
+constexpr uint8_t KEY_BREAK = 0x03;  // Ctrl-C
+
+class Kernel {
+ public:
+  Kernel(AddressSpace& memory, ConsoleDevice& console, std::ostream& diagnostics);
+  Kernel(const Kernel&) = delete;
+  Kernel& operator=(const Kernel&) = delete;
+
+  AddressSpace& memory() { return memory_; }
+  ConsoleDevice& console() { return console_; }
+  MemoryArena& arena() { return arena_; }
+
+  // --- Processes ---------------------------------------------------------------
+  // The prefix segment of the running program; 0 when none runs.
+  uint16_t currentProcess() const { return current_; }
+  void beginProcess(uint16_t psp);
+  // Ends the running program: vectors 22h to 24h back from its prefix, its memory freed,
+  // its return code kept for 4Dh.
+  void endProcess(EndCause cause, uint8_t code);
+  // Ends the program at `psp` keeping `paragraphs` of its block (all of it if it cannot
+  // be resized so), as interrupt 27h does.
+  void keepResident(uint16_t psp, uint32_t paragraphs);
+  // How the last program ended, until clearProgramEnd.
+  const std::optional<ProgramEnd>& programEnd() const { return end_; }
+  void clearProgramEnd() { end_.reset(); }
+  // 4Dh: AL the return code of the program that ended last, AH how it ended (0 normal,
+  // 1 Ctrl-C, 3 resident). It reads as 0 after it was taken once.
+  uint16_t takeReturnCode();
+
+  // --- Faults of the emulation (the run stops) -----------------------------------
+  void reportFault(std::string message) { fault_ = std::move(message); }
+  const std::optional<std::string>& fault() const { return fault_; }
+  void clearFault() { fault_.reset(); }
+
+  // --- Console --------------------------------------------------------------------
+  // Waits for a key, output flushed first. nullopt: no key will come; the program is
+  // then ended with EndCause::inputUsedUp.
+  std::optional<uint8_t> waitForKey();
+  // Takes a key that waits, without waiting (function 06h with DL = FFh).
+  std::optional<uint8_t> pollKey();
+  // Takes a Ctrl-C that waits in the keyboard; other waiting keys stay.
+  bool takeWaitingBreak();
+  void write(uint8_t c) { console_.write(c); }
+  void writeText(std::string_view text);
+  // Writes memory from segment:offset up to, not including, the first '$' (at most one
+  // segment's worth).
+  void writeDollarText(uint16_t segment, uint16_t offset);
+  // What a read of the console handle has read as a line but not yet returned.
+  std::string& pendingConsoleInput() { return pendingInput_; }
+
+  // --- Interrupt 21h --------------------------------------------------------------
+  // Runs the function in AH. A function the kernel does not provide is reported once on
+  // the diagnostics stream and returns AL = 0.
+  DosOutcome callFunction(Registers& regs);
+
+  void setClock(ClockFn clock) { clock_ = clock; }
+  LocalTime now() const { return clock_(); }
+
+ private:
+  AddressSpace& memory_;
+  ConsoleDevice& console_;
+  std::ostream& diagnostics_;
+  MemoryArena arena_;
+  uint16_t current_ = 0;
+  uint16_t returnCode_ = 0;
+  std::optional<ProgramEnd> end_;
+  std::optional<std::string> fault_;
+  std::string pendingInput_;
+  std::bitset<256> reportedMissing_;
+  ClockFn clock_ = hostLocalTime;
+};
+
+}  // namespace rts86::host

@@ -1,0 +1,134 @@
+#include "host/dos/KernelEntries.h"
+
+#include "host/dos/KernelLayout.h"
+#include "host/dos/RegisterBytes.h"
+
+namespace rts86::host {
+namespace {
+
+using namespace kernel_layout;
+
+constexpr uint8_t OPCODE_INT = 0xCD;
+constexpr uint8_t OPCODE_IRET = 0xCF;
+constexpr uint8_t OPCODE_RETF_N = 0xCA;
+constexpr uint8_t DOS_VECTOR = 0x21;
+constexpr uint8_t BREAK_VECTOR = 0x23;
+constexpr uint8_t CRITICAL_ERROR_FAIL = 3;
+
+Kernel& kernelOf(void* context) {
+  return *static_cast<Kernel*>(context);
+}
+
+// Ctrl-C seen by a DOS function: the call is made to run again once interrupt 23h
+// returns. The usual caller's INT 21h is simply restarted; a call that came another way
+// (a handler chaining with a far call) returns through the kernel's INT 21h; RETF 2.
+EntryOutcome deliverBreak(Cpu& cpu) {
+  Registers& regs = cpu.regs();
+  AddressSpace& memory = cpu.memory();
+  const auto call = static_cast<uint16_t>(regs.ip - 2);
+  if (memory.read8(regs.cs(), call) == OPCODE_INT &&
+      memory.read8(regs.cs(), static_cast<uint16_t>(call + 1)) == DOS_VECTOR) {
+    regs.ip = call;
+  } else {
+    CallerContext frame = cpu.callerContext();
+    frame.push(regs.flags);
+    frame.push(regs.cs());
+    frame.push(regs.ip);
+    regs.cs() = KERNEL_SEGMENT;
+    regs.ip = REISSUE_DOS_CALL;
+  }
+  return EntryOutcome::raise(BREAK_VECTOR);
+}
+
+EntryOutcome dosFunctionEntry(void* context, Cpu& cpu) {
+  switch (kernelOf(context).callFunction(cpu.regs())) {
+    case DosOutcome::resume:
+      return EntryOutcome::resume();
+    case DosOutcome::ctrlBreak:
+      return deliverBreak(cpu);
+    case DosOutcome::ended:
+      break;
+  }
+  return EntryOutcome::stop();
+}
+
+EntryOutcome programEndEntry(void* context, Cpu&) {
+  kernelOf(context).endProcess(EndCause::exit, 0);
+  return EntryOutcome::stop();
+}
+
+EntryOutcome keepResidentEntry(void* context, Cpu& cpu) {
+  Kernel& kernel = kernelOf(context);
+  // DX bytes from the prefix, rounded up to whole paragraphs (0FFFFh keeps 1000h).
+  kernel.keepResident(kernel.currentProcess(), (uint32_t{cpu.regs().dx()} + 15) / 16);
+  return EntryOutcome::stop();
+}
+
+EntryOutcome divideErrorEntry(void* context, Cpu&) {
+  Kernel& kernel = kernelOf(context);
+  kernel.writeText("Divide overflow\r\n");
+  kernel.endProcess(EndCause::divideOverflow, 0);
+  return EntryOutcome::stop();
+}
+
+EntryOutcome breakEntry(void* context, Cpu&) {
+  kernelOf(context).endProcess(EndCause::ctrlBreak, 0);
+  return EntryOutcome::stop();
+}
+
+EntryOutcome criticalErrorEntry(void*, Cpu& cpu) {
+  setAl(cpu.regs(), CRITICAL_ERROR_FAIL);
+  return EntryOutcome::resume();
+}
+
+EntryOutcome invalidOpcodeEntry(void* context, Cpu& cpu) {
+  // On the 80186 the return address of interrupt 6 is the instruction itself.
+  kernelOf(context).reportFault("undefined opcode at " +
+                                cpu.describeLocation(cpu.regs().cs(), cpu.regs().ip));
+  return EntryOutcome::stop();
+}
+
+struct KernelEntry {
+  uint8_t vector;
+  uint16_t offset;
+  HostEntryFn function;
+};
+
+constexpr KernelEntry kEntries[] = {
+    {0x20, PROGRAM_END_ENTRY, programEndEntry},
+    {0x21, DOS_FUNCTION_ENTRY, dosFunctionEntry},
+    {0x22, PARENT_RETURN_ENTRY, programEndEntry},
+    {0x27, KEEP_RESIDENT_ENTRY, keepResidentEntry},
+    {0x00, DIVIDE_ERROR_ENTRY, divideErrorEntry},
+    {0x23, BREAK_ENTRY, breakEntry},
+    {0x24, CRITICAL_ERROR_ENTRY, criticalErrorEntry},
+    {0x06, INVALID_OPCODE_ENTRY, invalidOpcodeEntry},
+};
+
+void writeVector(AddressSpace& memory, uint8_t vector, uint16_t offset) {
+  memory.write16(0, static_cast<uint16_t>(vector * 4), offset);
+  memory.write16(0, static_cast<uint16_t>(vector * 4 + 2), KERNEL_SEGMENT);
+}
+
+}  // namespace
+
+void installKernel(Kernel& kernel, Cpu& cpu) {
+  AddressSpace& memory = kernel.memory();
+  for (uint16_t i = 0; i < KERNEL_CODE_END; ++i) memory.write8(KERNEL_SEGMENT, i, 0);
+  memory.write8(KERNEL_SEGMENT, DEFAULT_HANDLER, OPCODE_IRET);
+  const uint8_t reissue[] = {OPCODE_INT, DOS_VECTOR, OPCODE_RETF_N, 2, 0};
+  for (uint16_t i = 0; i < sizeof reissue; ++i) {
+    memory.write8(KERNEL_SEGMENT, static_cast<uint16_t>(REISSUE_DOS_CALL + i), reissue[i]);
+  }
+  for (unsigned vector = 0; vector < 256; ++vector) {
+    writeVector(memory, static_cast<uint8_t>(vector), DEFAULT_HANDLER);
+  }
+  for (const KernelEntry& entry : kEntries) {
+    Cpu::layHostEntry(memory, KERNEL_SEGMENT, entry.offset);
+    cpu.addHostEntry(KERNEL_SEGMENT, entry.offset, entry.function, &kernel);
+    writeVector(memory, entry.vector, entry.offset);
+  }
+  kernel.arena().reset();
+}
+
+}  // namespace rts86::host

@@ -1,0 +1,31 @@
+#pragma once
+// Where the DOS kernel lies in low memory: its entries in one small segment above the
+// vector table and the BIOS data area, then the memory arena up to 640 KiB.
+
+#include <cstdint>
+
+namespace rts86::host::kernel_layout {
+
+constexpr uint16_t KERNEL_SEGMENT = 0x0050;
+
+// Host entries (machine/HostEntry.h), four bytes apart.
+constexpr uint16_t PROGRAM_END_ENTRY = 0x00;     // interrupt 20h
+constexpr uint16_t DOS_FUNCTION_ENTRY = 0x04;    // interrupt 21h
+constexpr uint16_t KEEP_RESIDENT_ENTRY = 0x08;   // interrupt 27h
+constexpr uint16_t DIVIDE_ERROR_ENTRY = 0x0C;    // interrupt 0
+constexpr uint16_t BREAK_ENTRY = 0x10;           // interrupt 23h
+constexpr uint16_t CRITICAL_ERROR_ENTRY = 0x14;  // interrupt 24h
+constexpr uint16_t INVALID_OPCODE_ENTRY = 0x18;  // interrupt 6
+constexpr uint16_t PARENT_RETURN_ENTRY = 0x1C;   // interrupt 22h, the parent's return address
+// IRET: every other vector's handler.
+constexpr uint16_t DEFAULT_HANDLER = 0x20;
+// INT 21h then RETF 2: runs a DOS call again after a Ctrl-C handler returned, for a call
+// that did not come from an INT 21h instruction.
+constexpr uint16_t REISSUE_DOS_CALL = 0x24;
+constexpr uint16_t KERNEL_CODE_END = 0x30;
+
+// The arena: its first control block, and the end of conventional memory.
+constexpr uint16_t FIRST_MCB = 0x0060;
+constexpr uint16_t MEMORY_TOP = 0xA000;
+
+}  // namespace rts86::host::kernel_layout

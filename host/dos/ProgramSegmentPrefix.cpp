@@ -1,0 +1,94 @@
+#include "host/dos/ProgramSegmentPrefix.h"
+
+#include <cctype>
+
+namespace rts86::host {
+namespace {
+
+constexpr uint8_t HANDLE_TABLE_SIZE = 20;
+constexpr uint8_t CLOSED_HANDLE = 0xFF;
+// Handles 0 to 2 (standard input, output and error) are the console; the system file
+// table entry 1 is where DOS keeps it.
+constexpr uint8_t CONSOLE_FILE = 1;
+constexpr uint8_t STANDARD_HANDLES = 3;
+constexpr uint8_t CR = 0x0D;
+constexpr std::string_view ENVIRONMENT_VARIABLES[] = {"PATH=C:\\"};
+
+void copyVector(AddressSpace& memory, uint16_t segment, uint16_t field, uint8_t vector) {
+  memory.write16(segment, field, memory.read16(0, static_cast<uint16_t>(vector * 4)));
+  memory.write16(segment, static_cast<uint16_t>(field + 2),
+                 memory.read16(0, static_cast<uint16_t>(vector * 4 + 2)));
+}
+
+void layBlankFcb(AddressSpace& memory, uint16_t segment, uint16_t offset) {
+  memory.write8(segment, offset, 0);  // default drive
+  for (uint16_t i = 1; i <= 11; ++i) memory.write8(segment, static_cast<uint16_t>(offset + i), ' ');
+}
+
+}  // namespace
+
+void layProgramSegmentPrefix(AddressSpace& memory, uint16_t segment,
+                             const PrefixContents& contents) {
+  for (uint16_t i = 0; i < psp::BYTES; ++i) memory.write8(segment, i, 0);
+  memory.write8(segment, psp::INT20, 0xCD);
+  memory.write8(segment, psp::INT20 + 1, 0x20);
+  memory.write16(segment, psp::END_OF_ALLOCATION, contents.endOfAllocation);
+  copyVector(memory, segment, psp::TERMINATE_VECTOR, 0x22);
+  copyVector(memory, segment, psp::BREAK_VECTOR, 0x23);
+  copyVector(memory, segment, psp::CRITICAL_VECTOR, 0x24);
+  memory.write16(segment, psp::PARENT, contents.parent);
+  for (uint8_t h = 0; h < HANDLE_TABLE_SIZE; ++h) {
+    memory.write8(segment, static_cast<uint16_t>(psp::HANDLES + h),
+                  h < STANDARD_HANDLES ? CONSOLE_FILE : CLOSED_HANDLE);
+  }
+  memory.write16(segment, psp::ENVIRONMENT, contents.environment);
+  memory.write16(segment, psp::HANDLE_COUNT, HANDLE_TABLE_SIZE);
+  memory.write16(segment, psp::HANDLE_TABLE, psp::HANDLES);
+  memory.write16(segment, psp::HANDLE_TABLE + 2, segment);
+  memory.write8(segment, psp::DOS_CALL, 0xCD);
+  memory.write8(segment, psp::DOS_CALL + 1, 0x21);
+  memory.write8(segment, psp::DOS_CALL + 2, 0xCB);
+  layBlankFcb(memory, segment, psp::FCB1);
+  layBlankFcb(memory, segment, psp::FCB2);
+  const auto length = static_cast<uint8_t>(contents.tail.size());
+  memory.write8(segment, psp::TAIL_LENGTH, length);
+  for (uint8_t i = 0; i < length; ++i) {
+    memory.write8(segment, static_cast<uint16_t>(psp::TAIL + i),
+                  static_cast<uint8_t>(contents.tail[i]));
+  }
+  memory.write8(segment, static_cast<uint16_t>(psp::TAIL + length), CR);
+}
+
+std::string commandTail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (const std::string& arg : args) {
+    tail += ' ';
+    tail += arg;
+  }
+  return tail;
+}
+
+std::vector<uint8_t> environmentBlock(std::string_view programPath) {
+  std::vector<uint8_t> block;
+  for (std::string_view variable : ENVIRONMENT_VARIABLES) {
+    block.insert(block.end(), variable.begin(), variable.end());
+    block.push_back(0);
+  }
+  block.push_back(0);
+  // DOS 3 and later: a count of the strings that follow, then the program's name.
+  block.push_back(1);
+  block.push_back(0);
+  block.insert(block.end(), programPath.begin(), programPath.end());
+  block.push_back(0);
+  return block;
+}
+
+std::string dosProgramPath(std::string_view hostName) {
+  const size_t slash = hostName.find_last_of('/');
+  std::string_view base = slash == std::string_view::npos ? hostName : hostName.substr(slash + 1);
+  std::string path = "C:\\";
+  for (char c : base) path += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return path;
+}
+
+}  // namespace rts86::host
