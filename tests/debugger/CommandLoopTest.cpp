@@ -31,27 +31,35 @@ TEST_F(CommandLoop, KeysThatAreNoCommandsOnlyBringThePromptBack) {
 }
 
 TEST_F(CommandLoop, QuitKeysEndWithTheQuitStatusAndResetTheState) {
-  for (const char* key : {"z", "Z", "\x1b"}) {
-    SCOPED_TRACE(int{key[0]});
-    dos.clearExit();
-    ASSERT_EQ(stopInLeaf(key), Leave::ended);
-    // No new line follows the quit key.
-    EXPECT_EQ(dos.takeOutput(), leafLine + "Debug:" + key);
-    EXPECT_EQ(dos.exitStatus(), QUIT_STATUS);
-    EXPECT_EQ(countdown(), 0);
-    EXPECT_EQ(modeFlags(), 0);
+  for (const bool errorStop : {false, true}) {
+    for (const char* key : {"z", "Z", "\x1b"}) {
+      SCOPED_TRACE(std::string(errorStop ? "error stop, key " : "stop, key ") +
+                   std::to_string(int{key[0]}));
+      dos.clearExit();
+      dos.type(key);
+      const Leave leave = errorStop ? serviceAt(SVC_ERR_INDEX, leafRecord, kLeafFrame, 0x0312)
+                                    : serviceAt(SVC_BREAK, leafRecord, kLeafFrame, 0x0312);
+      ASSERT_EQ(leave, Leave::ended);
+      // No new line follows the quit key.
+      EXPECT_EQ(dos.takeOutput(), (errorStop ? arrayIndexBanner : "") + leafLine + "Debug:" + key);
+      EXPECT_EQ(dos.exitStatus(), QUIT_STATUS);
+      EXPECT_EQ(countdown(), 0);
+      EXPECT_EQ(modeFlags(), 0);
+    }
   }
 }
 
 TEST_F(CommandLoop, AnErrorStopRefusesToResumeButInspects) {
-  dos.type("sS cCtuvrz");
+  memory.write16(0xB800, 0x0100, 0x1234);
+  dos.type("sS cCtuvrdb8000100xTVUz");
   ASSERT_EQ(serviceAt(SVC_ERR_INDEX, leafRecord, kLeafFrame, 0x0312), Leave::ended);
-  EXPECT_EQ(dos.output(), arrayIndexBanner + leafLine +
-                              "Debug:sDebug:SDebug: Debug:cDebug:C"
-                              "Debug:t\r\n" +
-                              location("SUB", "+   12") + "Debug:u\r\n" + leafLine +
-                              "Debug:v\r\nDebug:r" + registerLine(leafRecord, kClientCs, 0x0312) +
-                              "Debug:z");
+  EXPECT_EQ(dos.output(),
+            arrayIndexBanner + leafLine + "Debug:sDebug:SDebug: Debug:cDebug:C" + "Debug:t\r\n" +
+                location("SUB", "+   12") + "Debug:u\r\n" + leafLine + "Debug:v\r\nDebug:r" +
+                registerLine(leafRecord, kClientCs, 0x0312) +
+                "Debug:db8000100\r\nb800:0100=1234 0000 0000 0000 0000 0000 0000 0000 x" +
+                "Debug:T\r\n" + location("SUB", "+   12") + "Debug:V\r\nDebug:U\r\n" + leafLine +
+                "Debug:z");
   EXPECT_EQ(dos.exitStatus(), QUIT_STATUS);
   EXPECT_EQ(modeFlags(), 0);
 }
