@@ -81,6 +81,14 @@ const Command* findCommand(uint8_t key, bool errorStop) {
   return found;
 }
 
+// The program was ended while stopped: by the quit key, or under the stop (Ctrl-C, or the
+// console's input ended). Its error mode ends with it, so that the next program's stops
+// can resume; the countdown keeps its value.
+Leave programEnded(StopSession& s) {
+  s.state().endErrorMode();
+  return Leave::ended;
+}
+
 }  // namespace
 
 Leave runStop(const Resident& r, CallerContext& ctx) {
@@ -90,11 +98,13 @@ Leave runStop(const Resident& r, CallerContext& ctx) {
   for (;;) {
     printCodeText(r, debugger_layout::PROMPT_TEXT);
     const std::optional<uint8_t> key = readKey(r);
-    if (!key) return Leave::ended;
+    if (!key) return programEnded(session);
     const Command* command = findCommand(*key, session.state().isErrorStop());
     // Any other key prints nothing: the prompt follows the echoed key.
     if (command == nullptr) continue;
-    if (const CommandResult result = command->run(session)) return *result;
+    if (const CommandResult result = command->run(session)) {
+      return *result == Leave::ended ? programEnded(session) : *result;
+    }
   }
 }
 

@@ -37,6 +37,11 @@ class DebugState {
   bool isErrorStop() const {
     return (get(layout::debug_state::MODE_FLAGS) & layout::MODE_ERROR_STOP) != 0;
   }
+  // Error mode lasts as long as the stopped program.
+  void endErrorMode() const {
+    set(layout::debug_state::MODE_FLAGS,
+        static_cast<uint16_t>(get(layout::debug_state::MODE_FLAGS) & ~layout::MODE_ERROR_STOP));
+  }
   int16_t countdown() const { return static_cast<int16_t>(get(layout::debug_state::COUNTDOWN)); }
   void setCountdown(int16_t value) const {
     set(layout::debug_state::COUNTDOWN, static_cast<uint16_t>(value));

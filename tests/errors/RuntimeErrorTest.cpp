@@ -79,18 +79,20 @@ TEST_F(RuntimeErrors, BannerMessagesForEveryError) {
   }
 }
 
-TEST_F(RuntimeErrors, ErrorStopSetsTheModeBitAndKeepsTheCountdown) {
+TEST_F(RuntimeErrors, ErrorStopIsInspectOnlyAndEndsWithTheProgram) {
   resident.setCode16(layout::debug_state::COUNTDOWN, 37);
-  CallerContext c = ctx();
-  // No key: the stop cannot end through the quit key, so the state is as the error left it.
   resident.setCode16(layout::debug_state::MODE_FLAGS, 0);
-  dos.type("");
-  // raiseRuntimeError sets the bit before it enters the stop; a stop ended by the quit
-  // key clears it again, so look at it from a stop that runs out of keys.
+  CallerContext c = ctx();
+  // The resuming keys count as other keys; then the console's input ends under the stop.
+  dos.type("s c");
   const Leave leave = raiseRuntimeError(resident, c, RuntimeError::ERR_ARRAY_INDEX);
   ASSERT_EQ(leave, Leave::ended);
+  const std::string tail = "Debug:sDebug: Debug:cDebug:";
+  ASSERT_GE(dos.output().size(), tail.size());
+  EXPECT_EQ(dos.output().substr(dos.output().size() - tail.size()), tail);
   EXPECT_FALSE(dos.exitStatus());
-  EXPECT_EQ(modeFlags() & layout::MODE_ERROR_STOP, layout::MODE_ERROR_STOP);
+  // Error mode ended with the program; the countdown kept its value.
+  EXPECT_EQ(modeFlags() & layout::MODE_ERROR_STOP, 0);
   EXPECT_EQ(countdown(), 37);
 }
 
