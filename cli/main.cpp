@@ -1,23 +1,108 @@
-#include <cstdio>
-#include <cstring>
+// The rts86 command: installs the module on a fresh machine and runs the programs.
 
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/ExitStatus.h"
+#include "cli/ProgramSource.h"
+#include "cli/Usage.h"
+#include "host/Machine.h"
+#include "host/console/Console.h"
+#include "host/console/KeyNotation.h"
+
+namespace rts86::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: rts86 [options] PROGRAM [ARGS...]\n"
-    "       rts86 --help | --version\n";
+struct Failure {
+  int status;
+  std::string message;
+};
+
+int fail(const Failure& failure) {
+  std::fprintf(stderr, "rts86: %s\n", failure.message.c_str());
+  return failure.status;
+}
+
+struct Program {
+  ProgramRequest request;
+  host::ProgramFile file;
+};
+
+int runPrograms(const CommandLine& line) {
+  host::ConsoleOptions consoleOptions;
+  if (line.keys) {
+    host::ParsedKeys keys = host::parseKeyScript(*line.keys);
+    if (!keys.ok()) {
+      return fail({exit_status::USAGE, "--keys: " + keys.error->message});
+    }
+    consoleOptions.keys = std::move(keys.keys);
+  }
+  // Every program file is found before anything runs.
+  std::vector<Program> programs;
+  for (const ProgramRequest& request : line.programs) {
+    auto found = findProgram(request.program);
+    if (auto* error = std::get_if<ProgramSourceError>(&found)) {
+      return fail({error->status, error->message});
+    }
+    programs.push_back({request, std::move(std::get<host::ProgramFile>(found))});
+  }
+
+  std::unique_ptr<host::ConsoleDevice> console = host::makeConsole(consoleOptions);
+  ExitReport report;
+  {
+    host::Machine machine(*console, std::cerr);
+    if (line.maxInstructions) machine.setInstructionLimit(*line.maxInstructions);
+    if (const auto error = machine.installResident()) {
+      console.reset();
+      return fail({exit_status::USAGE, *error});
+    }
+    for (const Program& program : programs) {
+      report = reportOf(machine.run(program.file, program.request.args), program.request.program);
+      if (!report.goOn) break;
+    }
+  }
+  console.reset();  // the terminal is itself again before the message
+  if (report.message) std::fprintf(stderr, "rts86: %s\n", report.message->c_str());
+  return report.status;
+}
+
+int runCommand(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = parseCommandLine(args);
+  if (parsed.error) {
+    std::fprintf(stderr, "rts86: %s\n%s\n", parsed.error->c_str(), USAGE_HINT);
+    return exit_status::USAGE;
+  }
+  switch (parsed.line.action) {
+    case CommandLine::Action::help:
+      std::fputs(usageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::version:
+      std::printf("rts86 %s\n", RTS86_VERSION);
+      return 0;
+    case CommandLine::Action::run:
+      break;
+  }
+  return runPrograms(parsed.line);
+}
 
 }  // namespace
+}  // namespace rts86::cli
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("rts86 %s\n", RTS86_VERSION);
-    return 0;
+  try {
+    return rts86::cli::runCommand(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "rts86: internal fault: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "rts86: internal fault\n");
   }
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  std::fputs(kUsage, stderr);
-  return 125;
+  return rts86::cli::exit_status::EMULATION_FAULT;
 }

@@ -133,6 +133,9 @@ RunOutcome Machine::endOf(const ProgramEnd& end) const {
     case EndCause::inputUsedUp:
       break;
   }
+  // The console's input also ends when the user asks, at the terminal, to stop.
+  if (console_.stopRequested())
+    return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
   return RunOutcome{RunEnd::inputUsedUp, 0, "the console's input was used up"};
 }
 

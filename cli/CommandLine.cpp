@@ -1,0 +1,82 @@
+#include "cli/CommandLine.h"
+
+#include <charconv>
+
+namespace rts86::cli {
+namespace {
+
+constexpr std::string_view THEN = "--then";
+
+std::optional<uint64_t> parseCount(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value == 0) return std::nullopt;
+  return value;
+}
+
+// Splits "--name=value"; value is nullopt without "=".
+std::pair<std::string_view, std::optional<std::string_view>> splitOption(std::string_view arg) {
+  const size_t equals = arg.find('=');
+  if (equals == std::string_view::npos) return {arg, std::nullopt};
+  return {arg.substr(0, equals), arg.substr(equals + 1)};
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
+  ParsedCommandLine parsed;
+  CommandLine& line = parsed.line;
+  size_t i = 0;
+  auto fail = [&parsed](std::string message) {
+    parsed.error = std::move(message);
+    return parsed;
+  };
+
+  for (; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') break;
+    const auto [name, inlineValue] = splitOption(arg);
+    if (name == "--help" || name == "--version") {
+      if (inlineValue) return fail("option " + std::string(name) + " takes no value");
+      line.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+      return parsed;
+    }
+    if (name != "--keys" && name != "--max-instructions") {
+      return fail("unknown option " + std::string(name));
+    }
+    std::string_view value;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return fail("option " + std::string(name) + " needs a value");
+    }
+    if (name == "--keys") {
+      line.keys = std::string(value);
+    } else if (const auto count = parseCount(value)) {
+      line.maxInstructions = count;
+    } else {
+      return fail("--max-instructions needs a positive whole number, not '" + std::string(value) +
+                  "'");
+    }
+  }
+
+  if (i >= args.size()) return fail("no program given");
+  while (i < args.size()) {
+    ProgramRequest request{std::string(args[i++]), {}};
+    while (i < args.size() && args[i] != THEN) request.args.emplace_back(args[i++]);
+    line.programs.push_back(std::move(request));
+    if (i < args.size()) {
+      ++i;  // --then
+      if (i >= args.size()) return fail("--then needs a program after it");
+    }
+  }
+  return parsed;
+}
+
+}  // namespace rts86::cli

@@ -1,0 +1,37 @@
+#pragma once
+// The rts86 command's arguments: options, then one or more programs with their
+// arguments, separated by --then.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rts86::cli {
+
+struct ProgramRequest {
+  std::string program;
+  std::vector<std::string> args;
+};
+
+struct CommandLine {
+  enum class Action : uint8_t { run, help, version };
+  Action action = Action::run;
+  std::optional<std::string> keys;
+  std::optional<uint64_t> maxInstructions;
+  std::vector<ProgramRequest> programs;
+};
+
+struct ParsedCommandLine {
+  CommandLine line;
+  std::optional<std::string> error;  // a usage error, as a sentence
+};
+
+// Parses the arguments after the command's name. Options come before the first
+// program: --keys TEXT, --max-instructions N (also --opt=VALUE), --help, --version, and
+// -- to end them. Everything after a program is its arguments, up to --then.
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
+
+}  // namespace rts86::cli

@@ -1,0 +1,76 @@
+#include "cli/ProgramSource.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/ExitStatus.h"
+#ifdef RTS86_WITH_EXAMPLES
+#include "examples/EmbeddedPrograms.h"
+#endif
+
+namespace rts86::cli {
+namespace {
+
+ProgramSourceError fileError(const std::string& name, int error) {
+  const int status =
+      error == ENOENT || error == ENOTDIR ? exit_status::NOT_FOUND : exit_status::UNREADABLE;
+  return ProgramSourceError{status, name + ": " + std::strerror(error)};
+}
+
+bool mayBeBuiltIn(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find('.') == std::string::npos;
+}
+
+std::variant<host::ProgramFile, ProgramSourceError> readFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fileError(name, errno);
+  host::ProgramFile file{name, {}};
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return fileError(name, error);
+    }
+    file.bytes.insert(file.bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return file;
+}
+
+}  // namespace
+
+std::variant<host::ProgramFile, ProgramSourceError> findProgram(const std::string& name) {
+  if (mayBeBuiltIn(name)) {
+#ifdef RTS86_WITH_EXAMPLES
+    if (const EmbeddedProgram* program = findEmbeddedProgram(name)) {
+      return host::ProgramFile{name + ".exe", {program->bytes.begin(), program->bytes.end()}};
+    }
+#else
+    if (name == "demo" && ::access(name.c_str(), F_OK) != 0) {
+      return ProgramSourceError{exit_status::NOT_FOUND,
+                                "demo: the example programs are not built into this rts86"};
+    }
+#endif
+  }
+  return readFile(name);
+}
+
+std::string builtInProgramNames() {
+  std::string names;
+#ifdef RTS86_WITH_EXAMPLES
+  for (const EmbeddedProgram& program : embeddedPrograms()) {
+    if (!names.empty()) names += ", ";
+    names += program.name;
+  }
+#endif
+  return names;
+}
+
+}  // namespace rts86::cli

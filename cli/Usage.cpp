@@ -1,0 +1,53 @@
+#include "cli/Usage.h"
+
+#include "cli/ProgramSource.h"
+#include "host/console/Console.h"
+#include "host/console/KeyNotation.h"
+
+namespace rts86::cli {
+
+std::string usageText() {
+  std::string text =
+      "usage: rts86 [options] PROGRAM [ARGS...] [--then PROGRAM [ARGS...]]...\n"
+      "       rts86 --help | --version\n"
+      "\n"
+      "Runs 16-bit DOS programs (.COM, or MZ .EXE) with the run-time support module\n"
+      "installed, as at a DOS prompt: the module is installed first, then each\n"
+      "PROGRAM runs in turn under that one copy, its ARGS as its command tail.\n"
+      "A file with an MZ signature is an .EXE; a file named *.EXE must have one;\n"
+      "anything else is a .COM.\n";
+  const std::string builtIn = builtInProgramNames();
+  if (!builtIn.empty()) {
+    text += "Built-in programs, run by name (a name without '/' or '.'): " + builtIn + ".\n";
+  }
+  text +=
+      "\n"
+      "Options:\n"
+      "  --keys TEXT             type these keys (notation below)\n"
+      "  --max-instructions N    stop after N instructions in all (exit status 129)\n"
+      "  --then PROGRAM [ARGS]   run another program after the one before it ends;\n"
+      "                          it finds the module as the one before left it\n"
+      "  --help, --version       print this text, or the version, and exit\n"
+      "\n"
+      "Exit status:\n"
+      "  the last program's return code (DOS function 4Ch, the module's exit service,\n"
+      "  0 after INT 20h or INT 27h), or:\n"
+      "  125  usage error, or another failure of rts86 itself\n"
+      "  126  program file unreadable or malformed, or too big for the memory left\n"
+      "  127  program file not found\n"
+      "  128  emulation fault: an undefined opcode reaching the default INT 6\n"
+      "       handler, HLT with no way out, or a fault of the host\n"
+      "  129  instruction limit reached\n"
+      "  130  stopped from the terminal, or ended by Ctrl-C\n"
+      "  131  the program waited for a key and the console's input was used up\n"
+      "  136  ended by the divide error (\"Divide overflow\"), as a host program\n"
+      "       killed by SIGFPE\n"
+      "After a status from 125 to 131 the programs that follow do not run.\n"
+      "\n";
+  text += host::KEYS_NOTATION_HELP;
+  text += "\n";
+  text += host::TERMINAL_KEYS_HELP;
+  return text;
+}
+
+}  // namespace rts86::cli
