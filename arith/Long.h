@@ -15,7 +15,11 @@ constexpr uint8_t LONG_FIRST_NEGATIVE = 0x02;  // a division negates its remaind
 
 // The sign byte for a first operand x (a, or the dividend) and a second y (b, or the
 // divisor): bits 0 and 1 when x is negative, then bit 0 toggled when y is negative.
-uint8_t longSignFlags(int32_t x, int32_t y);
+constexpr uint8_t longSignFlags(int32_t x, int32_t y) {
+  uint8_t flags = x < 0 ? LONG_SIGNS_DIFFER | LONG_FIRST_NEGATIVE : 0;
+  if (y < 0) flags ^= LONG_SIGNS_DIFFER;
+  return flags;
+}
 
 // |x| as 32 bits; -2147483648 stays the pattern 80000000h, the magnitude 2^31.
 constexpr uint32_t longMagnitude(int32_t x) {

@@ -4,7 +4,8 @@
 //
 // - No infinities and no NaNs: an exponent field of 255 is an ordinary exponent in an
 //   operand (7F800000h is 2^128). A result that needs an exponent of 255 or more does
-//   not fit: the operation gives nullopt and the service raises "REAL overflow".
+//   not fit: the operation gives RealResult::overflow() and the service raises "REAL
+//   overflow".
 // - Results round to nearest with ties away from zero, judged on the bits the operation
 //   keeps; a result too small for a normal REAL is a subnormal encoding or a zero.
 // - A zero exponent field carries no leading bit: the multiplication and division read
@@ -13,7 +14,6 @@
 // The operations are pure: they know nothing of the resident image.
 
 #include <cstdint>
-#include <optional>
 
 namespace rts86 {
 
@@ -54,15 +54,25 @@ constexpr RealFactor unpackRealFactor(uint32_t bits) {
   return {fraction | REAL_LEADING_BIT, field - 1};
 }
 
-// A REAL result: its bit pattern, or nullopt when it does not fit (REAL overflow).
-using RealResult = std::optional<uint32_t>;
+// A REAL result: its bit pattern, or none when it does not fit (REAL overflow). Read as
+// an optional: `if (result)` and `*result`. One 64-bit word, so that it comes back in a
+// register.
+class RealResult {
+ public:
+  constexpr RealResult(uint32_t bits) : word_(bits) {}  // a result that fits
+  static constexpr RealResult overflow() { return RealResult(OVERFLOW_WORD, 0); }
 
-// Rounds and packs a working value with a mantissa not 0 and an exponent from 0 up:
-// adds half a unit of bit 8 (ties away from zero, judged on bits 7 to 0); a carry out
-// of bit 31 halves the mantissa and raises the exponent. An exponent of 255 or more
-// then does not fit. Exponent 0 gives the subnormal encoding of bits 31 to 9, with the
-// sign even when no fraction bit is left.
-RealResult packReal(const RealValue& value);
+  constexpr explicit operator bool() const { return word_ != OVERFLOW_WORD; }
+  constexpr uint32_t operator*() const { return static_cast<uint32_t>(word_); }
+  friend constexpr bool operator==(RealResult, RealResult) = default;
+
+ private:
+  static constexpr uint64_t OVERFLOW_WORD = uint64_t{1} << 32;
+  constexpr RealResult(uint64_t word, int) : word_(word) {}
+  uint64_t word_;
+};
+
+// packReal, the round-and-pack step of the operations, is in arith/packReal.h.
 
 // -x by inverting the sign bit; +0 and -0 both give +0, so no negation gives -0.
 uint32_t realNegate(uint32_t x);
@@ -82,8 +92,8 @@ RealResult realSubtract(uint32_t left, uint32_t right);
 RealResult realMultiply(uint32_t left, uint32_t right);
 
 // left / right, correctly rounded for normal operands with a normal result. A zero
-// divisor (+0 or -0) does not fit: nullopt, as for a quotient of exponent 255 or more.
-// A zero dividend gives +0.
+// divisor (+0 or -0) is an overflow, as is a quotient of exponent 255 or more. A zero
+// dividend gives +0.
 RealResult realDivide(uint32_t left, uint32_t right);
 
 // Orders left against right by the flags of one 16-bit subtraction of their words, as

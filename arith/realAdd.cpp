@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <bit>
+#include <utility>
 
-#include "arith/Real.h"
+#include "arith/packReal.h"
 
 namespace rts86 {
 
@@ -27,30 +28,28 @@ RealResult realAdd(uint32_t left, uint32_t right) {
   uint32_t small = left;
   if (std::rotl(left, 1) > std::rotl(right, 1)) std::swap(big, small);
 
-  const bool subtracting = realIsNegative(big) != realIsNegative(small);
   int32_t exponent = realExponentField(big);
   const int32_t distance = exponent - realExponentField(small);
-  uint32_t mantissa = addendMantissa(big);
-
-  if (distance <= ALIGNMENT_REACH) {
-    const uint32_t aligned = addendMantissa(small) >> distance;
-    if (!subtracting) {
-      uint64_t sum = uint64_t{mantissa} + aligned;
-      if (sum >> 32) {
-        sum >>= 1;
-        ++exponent;
-      }
-      mantissa = static_cast<uint32_t>(sum);
-    } else {
-      mantissa -= aligned;
-      if (mantissa == 0) return 0;
-      // Normalize, but no lower than exponent 0.
-      const int32_t shift = std::min(exponent, std::countl_zero(mantissa));
-      mantissa <<= shift;
-      exponent -= shift;
-    }
+  // The small operand shifted right by the distance, its shifted-out bits lost.
+  const uint32_t aligned = distance > ALIGNMENT_REACH ? 0 : addendMantissa(small) >> distance;
+  const uint64_t bigMantissa = addendMantissa(big);
+  const uint64_t sum =
+      realIsNegative(big) != realIsNegative(small) ? bigMantissa - aligned : bigMantissa + aligned;
+  // One normalization covers both cases: a sum that carries out of bit 31 is halved (its
+  // lowest bit dropped), a difference is shifted up to bit 31 but no lower than exponent
+  // 0. A normal big operand's sum without a carry, and any sum of exponent 0, stay.
+  const int leadingZeros = std::countl_zero(sum) - 32;
+  uint32_t mantissa = 0;
+  if (leadingZeros < 0) {
+    mantissa = static_cast<uint32_t>(sum >> 1);
+    ++exponent;
+  } else {
+    const int32_t shift = std::min(exponent, leadingZeros);
+    mantissa = static_cast<uint32_t>(sum << shift);
+    exponent -= shift;
   }
-  // Rounding at bit 8 leaves nothing of a mantissa below half a unit: that is +0.
+  // An exact cancellation, or a mantissa that rounding at bit 8 leaves without a kept
+  // bit, is +0.
   if (mantissa < 0x80) return 0;
   return packReal({realIsNegative(big), exponent, mantissa});
 }

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "arith/Real.h"
+#include "arith/packReal.h"
 
 namespace rts86 {
 
@@ -24,7 +24,7 @@ RealResult realDivide(uint32_t left, uint32_t right) {
   const RealFactor divisor = unpackRealFactor(right);
   int32_t exponent = dividend.exponent - divisor.exponent + QUOTIENT_BIAS;
   if (exponent < -24) return 0;
-  if (divisor.mantissa == 0) return std::nullopt;
+  if (divisor.mantissa == 0) return RealResult::overflow();
   if (dividend.mantissa == 0) return 0;
 
   const uint32_t n = dividend.mantissa << 7;

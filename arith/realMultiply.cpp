@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "arith/Real.h"
+#include "arith/packReal.h"
 
 namespace rts86 {
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "arith/Real.h"
@@ -35,7 +34,7 @@ std::string show(const RealResult& result) {
 }
 
 RealResult expected(uint32_t bits) {
-  return bits == OVERFLOW ? RealResult{} : RealResult{bits};
+  return bits == OVERFLOW ? RealResult::overflow() : RealResult{bits};
 }
 
 struct Case {

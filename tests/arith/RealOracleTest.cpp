@@ -6,8 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
-#include <optional>
+#include <string>
 
 #include "arith/Real.h"
 #include "tests/arith/RealSamples.h"
@@ -24,21 +25,28 @@ uint32_t asBits(float value) {
   return std::bit_cast<uint32_t>(value);
 }
 
-// The float nearest to an exact double, ties away from zero; nullopt beyond the largest
-// float (where the package reports an overflow).
-std::optional<uint32_t> nearestAwayFromZero(double exact) {
+// The float nearest to an exact double, ties away from zero; an overflow beyond the
+// largest float.
+RealResult nearestAwayFromZero(double exact) {
   const float nearest = static_cast<float>(exact);  // ties to even
-  if (std::isinf(nearest)) return std::nullopt;
+  if (std::isinf(nearest)) return RealResult::overflow();
   if (static_cast<double>(nearest) == exact) return asBits(nearest);
   const bool nearestIsAbove = std::fabs(static_cast<double>(nearest)) > std::fabs(exact);
   const float other =
       std::nextafter(nearest, nearestIsAbove ? 0.0f : std::copysign(INFINITY, nearest));
   const bool tie = static_cast<double>(nearest) + static_cast<double>(other) == 2 * exact;
   if (tie && !nearestIsAbove) {
-    if (std::isinf(other)) return std::nullopt;
+    if (std::isinf(other)) return RealResult::overflow();
     return asBits(other);
   }
   return asBits(nearest);
+}
+
+std::string show(RealResult result) {
+  if (!result) return "overflow";
+  char text[12];
+  std::snprintf(text, sizeof text, "%08X", *result);
+  return text;
 }
 
 bool inNormalRange(double value) {
@@ -74,7 +82,7 @@ TEST(RealOracle, MultiplicationOfNormalOperandsRoundsTiesAwayFromZero) {
     const double exact = static_cast<double>(asFloat(left)) * static_cast<double>(asFloat(right));
     if (!inNormalRange(exact)) continue;
     ++checked;
-    ASSERT_EQ(realMultiply(left, right), nearestAwayFromZero(exact))
+    ASSERT_EQ(show(realMultiply(left, right)), show(nearestAwayFromZero(exact)))
         << std::hex << left << " x " << right;
   }
   EXPECT_GT(checked, 50000);
@@ -99,10 +107,10 @@ TEST(RealOracle, AdditionIsRoundedOrOneUnitLargerForEffectiveSubtraction) {
     if (sum == 0 || !inNormalRange(sum)) continue;
     ++checked;
     const RealResult result = realAdd(left, right);
-    const std::optional<uint32_t> rounded = nearestAwayFromZero(sum);
+    const RealResult rounded = nearestAwayFromZero(sum);
     const bool effectiveSubtraction = realIsNegative(left) != realIsNegative(right);
     if (!effectiveSubtraction || distance <= 1) {
-      ASSERT_EQ(result, rounded) << std::hex << left << " + " << right;
+      ASSERT_EQ(show(result), show(rounded)) << std::hex << left << " + " << right;
       continue;
     }
     ASSERT_TRUE(result && rounded) << std::hex << left << " + " << right;

@@ -1,5 +1,6 @@
 #include "tests/arith/RealReference.h"
 
+#include <cstddef>
 #include <deque>
 
 #include "machine/Registers.h"
@@ -33,7 +34,7 @@ void round(uint32_t& m, int32_t& e) {
 
 // packReal steps 2 to 4.
 RealResult packRounded(uint32_t s, int32_t e, uint32_t m) {
-  if (e >= 255) return std::nullopt;
+  if (e >= 255) return RealResult::overflow();
   if (e >= 1) return s | static_cast<uint32_t>(e) << 23 | ((m >> 8) & 0x7FFFFF);
   return s | (m >> 9);
 }
@@ -172,7 +173,7 @@ RealResult realDivide(uint32_t left, uint32_t right) {
   // Steps 2 to 4.
   int32_t e = eL - eR + 127;
   if (e < -24) return 0;
-  if (mR == 0) return std::nullopt;
+  if (mR == 0) return RealResult::overflow();
   if (mL == 0) return 0;
   // Step 5.
   uint32_t d = mR << 7;
