@@ -13,11 +13,11 @@ constexpr int WINDOW_DIGITS = 25;
 
 }  // namespace
 
-// The resident develops one quotient digit per step by restoring division of
-// N = m(L) x 2^7 by D = m(R) x 2^7 normalized to bit 30, and stops when the exponent
-// counts down to 0 or when 25 digits have been developed from the first 1. The digits
-// developed after n steps are floor(N x 2^(n-1) / D), so one division of the number of
-// steps that the loop would run gives the same bits.
+// The quotient is that of restoring division, one digit per step, of N = m(L) x 2^7 by
+// D = m(R) x 2^7 normalized to bit 30, stopped when the exponent counts down to 0 or
+// when 25 digits stand from the first 1. The digits after n steps are
+// floor(N x 2^(n-1) / D), so one division for the number of steps that the digit loop
+// takes gives the same bits.
 RealResult realDivide(uint32_t left, uint32_t right) {
   const bool negative = realIsNegative(left) != realIsNegative(right);
   const RealFactor dividend = unpackRealFactor(left);

@@ -89,8 +89,9 @@ TEST(RealOracle, MultiplicationOfNormalOperandsRoundsTiesAwayFromZero) {
 }
 
 // Equal signs: the cut bits of the smaller operand lie below the rounding bit, so the
-// sum is the exact sum rounded, ties away from zero. Different signs: the cut bits make
-// the magnitude at most one unit in the last place too large, never too small.
+// sum is the exact sum rounded, ties away from zero. Different signs: exponents up to 8
+// apart lose nothing in the guard bits and round the same way; further apart the cut
+// bits make the magnitude at most one unit in the last place too large, never too small.
 TEST(RealOracle, AdditionIsRoundedOrOneUnitLargerForEffectiveSubtraction) {
   RealSamples samples(271828);
   int checked = 0;
@@ -109,7 +110,7 @@ TEST(RealOracle, AdditionIsRoundedOrOneUnitLargerForEffectiveSubtraction) {
     const RealResult result = realAdd(left, right);
     const RealResult rounded = nearestAwayFromZero(sum);
     const bool effectiveSubtraction = realIsNegative(left) != realIsNegative(right);
-    if (!effectiveSubtraction || distance <= 1) {
+    if (!effectiveSubtraction || distance <= 8) {
       ASSERT_EQ(show(result), show(rounded)) << std::hex << left << " + " << right;
       continue;
     }
