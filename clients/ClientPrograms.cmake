@@ -3,16 +3,21 @@
 # Functions are global, variables of this directory are not: the functions find the
 # kit beside their own definition.
 
-# rts86_assemble_client(SOURCE OUTPUT): OUTPUT (a .COM or .EXE, as the source declares
-# itself) from the NASM SOURCE, at build time. Appends OUTPUT to RTS86_CLIENT_OUTPUTS.
+# rts86_assemble_client(SOURCE OUTPUT [SYMBOL=VALUE...]): OUTPUT (a .COM or .EXE, as the
+# source declares itself) from the NASM SOURCE, at build time, with the symbols defined
+# (nasm -D). Appends OUTPUT to RTS86_CLIENT_OUTPUTS.
 function(rts86_assemble_client source output)
+  set(defines "")
+  foreach(symbol ${ARGN})
+    list(APPEND defines -D${symbol})
+  endforeach()
   get_filename_component(source ${source} ABSOLUTE)
   get_filename_component(directory ${output} DIRECTORY)
   set(kit ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/rts86.inc)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
-    COMMAND ${NASM} -f bin -w+error -I ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ -o ${output} ${source}
+    COMMAND ${NASM} -f bin -w+error -I ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ ${defines} -o ${output} ${source}
     DEPENDS ${source} ${kit}
     COMMENT "Assembling ${output}"
     VERBATIM)

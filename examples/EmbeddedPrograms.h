@@ -9,7 +9,7 @@
 namespace rts86 {
 
 struct EmbeddedProgram {
-  std::string_view name;  // "demo", "error-demo"
+  std::string_view name;           // "demo", "error-demo"
   std::span<const uint8_t> bytes;  // the program file (MZ .EXE)
 };
 
