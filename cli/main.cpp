@@ -77,7 +77,7 @@ int runCommand(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const ParsedCommandLine parsed = parseCommandLine(args);
   if (parsed.error) {
-    std::fprintf(stderr, "rts86: %s\n%s\n", parsed.error->c_str(), USAGE_HINT);
+    std::fprintf(stderr, "rts86: %s (rts86 --help tells more)\n", parsed.error->c_str());
     return exit_status::USAGE;
   }
   switch (parsed.line.action) {

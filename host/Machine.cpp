@@ -131,6 +131,7 @@ RunOutcome Machine::endOf(const ProgramEnd& end) const {
     case EndCause::divideOverflow:
       return RunOutcome{RunEnd::divideOverflow, 0, {}};
     case EndCause::inputUsedUp:
+    case EndCause::abandoned:
       break;
   }
   // The console's input also ends when the user asks, at the terminal, to stop.
@@ -140,6 +141,13 @@ RunOutcome Machine::endOf(const ProgramEnd& end) const {
 }
 
 RunOutcome Machine::runUntilEnd() {
+  RunOutcome outcome = runUntilStop();
+  // A program the run stopped under gives its memory back, so that the machine can go on.
+  if (kernel_.currentProcess() != 0) kernel_.endProcess(EndCause::abandoned, 0);
+  return outcome;
+}
+
+RunOutcome Machine::runUntilStop() {
   for (;;) {
     const uint64_t used = cpu_.instructionCount();
     if (used >= instructionLimit_) {

@@ -90,6 +90,7 @@ class Machine {
                                           std::string& error);
   void startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   RunOutcome runUntilEnd();
+  RunOutcome runUntilStop();
   RunOutcome endOf(const ProgramEnd& end) const;
 
   ConsoleDevice& console_;

@@ -22,6 +22,7 @@ TerminationType terminationType(EndCause cause) {
       return TerminationType::keptResident;
     case EndCause::ctrlBreak:
     case EndCause::divideOverflow:
+    case EndCause::abandoned:
       return TerminationType::ctrlBreak;
     case EndCause::exit:
     case EndCause::inputUsedUp:

@@ -25,6 +25,7 @@ enum class EndCause : uint8_t {
   ctrlBreak,       // Ctrl-C, by the default interrupt 23h handling
   divideOverflow,  // the divide error, by the default interrupt 0 handler
   inputUsedUp,     // the console had no more keys while the program waited for one
+  abandoned,       // the run stopped under it: a fault, the instruction limit, a stop
 };
 
 struct ProgramEnd {

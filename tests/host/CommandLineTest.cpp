@@ -1,0 +1,68 @@
+// The rts86 command's argument parsing.
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "cli/CommandLine.h"
+
+namespace rts86::cli {
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string_view> args) {
+  return parseCommandLine(args);
+}
+
+TEST(CommandLine, OptionsThenProgramsWithTheirArguments) {
+  const ParsedCommandLine parsed = parse({"--keys", "ab{Enter}", "--max-instructions=5000",
+                                          "one.com", "-x", "--keys", "--then", "two.exe"});
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  const CommandLine& line = parsed.line;
+  EXPECT_EQ(line.action, CommandLine::Action::run);
+  EXPECT_EQ(line.keys, "ab{Enter}");
+  EXPECT_EQ(line.maxInstructions, 5000u);
+  ASSERT_EQ(line.programs.size(), 2u);
+  EXPECT_EQ(line.programs[0].program, "one.com");
+  EXPECT_EQ(line.programs[0].args, (std::vector<std::string>{"-x", "--keys"}));
+  EXPECT_EQ(line.programs[1].program, "two.exe");
+  EXPECT_TRUE(line.programs[1].args.empty());
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  const ParsedCommandLine parsed = parse({"--", "--odd-name.com", "a"});
+  ASSERT_FALSE(parsed.error);
+  EXPECT_EQ(parsed.line.programs[0].program, "--odd-name.com");
+}
+
+TEST(CommandLine, HelpAndVersionNeedNoProgram) {
+  EXPECT_EQ(parse({"--help"}).line.action, CommandLine::Action::help);
+  EXPECT_EQ(parse({"--keys", "x", "--version"}).line.action, CommandLine::Action::version);
+}
+
+TEST(CommandLine, UsageErrors) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, "no program given"},
+      {{"--keys", "x"}, "no program given"},
+      {{"--frobnicate", "a.com"}, "unknown option --frobnicate"},
+      {{"--keys"}, "option --keys needs a value"},
+      {{"--max-instructions", "lots", "a.com"},
+       "--max-instructions needs a positive whole number, not 'lots'"},
+      {{"--max-instructions=0", "a.com"},
+       "--max-instructions needs a positive whole number, not '0'"},
+      {{"a.com", "--then"}, "--then needs a program after it"},
+      {{"--help=me"}, "option --help takes no value"},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.args);
+    ASSERT_TRUE(parsed.error.has_value()) << c.error;
+    EXPECT_EQ(*parsed.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace rts86::cli

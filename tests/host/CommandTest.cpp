@@ -1,0 +1,223 @@
+// The rts86 command as a process: what it writes, and its exit statuses.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string program(const std::string& name) {
+  return std::string(RTS86_HOST_TEST_PROGRAMS) + "/" + name;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A scratch directory for the test's files, removed with the object.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    char pattern[] = "/tmp/rts86-command-test-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~ScratchDirectory() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Runs rts86 with `args`, stdin from /dev/null, stdout and stderr into files.
+Result runCommand(const std::vector<std::string>& args) {
+  const ScratchDirectory scratch;
+  const std::string outPath = scratch.path() + "/out";
+  const std::string errPath = scratch.path() + "/err";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(RTS86_COMMAND)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(RTS86_COMMAND, argv.data());
+    ::_exit(250);
+  }
+  int wstatus = 0;
+  ::waitpid(child, &wstatus, 0);
+  Result result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.out = slurp(outPath);
+  result.err = slurp(errPath);
+  return result;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+  const std::string text = slurp(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST(Command, ProgramsRunInTurnAndTheLastOnesStatusIsTheCommands) {
+  const Result r = runCommand({program("exitcode.com"), "--then", program("tail.com"), "b", "c",
+                               "--then", program("retcode.com")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "[ b c]C:\\TAIL.COM0000");
+  EXPECT_EQ(r.err, "");
+
+  const Result passes = runCommand({program("tail.com"), "--then", program("exitcode.com")});
+  EXPECT_EQ(passes.status, 42);
+}
+
+TEST(Command, KeysAreTypedForTheProgram) {
+  const Result r = runCommand({"--keys", "ab{Enter}q", program("readkeys.com")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ab\rq");
+}
+
+TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string errStart;  // stderr begins with this
+  };
+  const Case cases[] = {
+      {{program("divide.com"), "--then", program("exitcode.com")}, 42, "Divide overflow\r\n", ""},
+      {{program("divide.com")}, 136, "Divide overflow\r\n", ""},
+      {{"--keys", "x{Ctrl-C}", program("readkeys.com")}, 130, "x^C\r\n", ""},
+      {{program("readkeys.com")},
+       131,
+       "",
+       "rts86: " + program("readkeys.com") +
+           ": waited for a key, and the console's input is used up\n"},
+      {{"--max-instructions", "5000", program("spin.com"), "--then", program("exitcode.com")},
+       129,
+       "",
+       "rts86: " + program("spin.com") + ": instruction limit reached at "},
+      {{program("badop.com")},
+       128,
+       "",
+       "rts86: " + program("badop.com") + ": emulation fault: undefined opcode at "},
+      {{program("halt.com")},
+       128,
+       "",
+       "rts86: " + program("halt.com") + ": emulation fault: HLT with no interrupt to end it at "},
+      {{program("unknownfn.com")}, 0, "", "rts86: DOS function 3Dh is not provided\n"},
+      {{"/nonexistent/x.com"}, 127, "", "rts86: /nonexistent/x.com: No such file or directory\n"},
+      {{program("exitcode.com"), "--then", "/nonexistent/x.com"},
+       127,
+       "",
+       "rts86: /nonexistent/x.com: No such file or directory\n"},
+      {{RTS86_HOST_TEST_PROGRAMS},
+       126,
+       "",
+       std::string("rts86: ") + RTS86_HOST_TEST_PROGRAMS + ": Is a directory\n"},
+      {{program("tail.com"), std::string(126, 'x')},
+       126,
+       "",
+       "rts86: " + program("tail.com") + ": command tail too long (127 characters, at most 126)\n"},
+      {{}, 125, "", "rts86: no program given (rts86 --help tells more)\n"},
+      {{"--keys", "{Nonsense}", program("exitcode.com")}, 125, "", "rts86: --keys: "},
+      {{"--max-instructions", "-3", program("exitcode.com")},
+       125,
+       "",
+       "rts86: --max-instructions needs a positive whole number, not '-3' (rts86 --help tells "
+       "more)\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = runCommand(c.args);
+    const std::string what = c.args.empty() ? "(no arguments)" : c.args.front();
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+    EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << what;
+    if (c.errStart.empty()) {
+      EXPECT_EQ(r.err, "") << what;
+    } else {
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": one line\n" << r.err;
+    }
+  }
+}
+
+TEST(Command, MalformedProgramFilesAreRejected) {
+  const ScratchDirectory scratch;
+  std::vector<uint8_t> good = fileBytes(program("relocs.exe"));
+  auto patched = [&good](size_t at, uint16_t word) {
+    std::vector<uint8_t> bytes = good;
+    bytes[at] = static_cast<uint8_t>(word);
+    bytes[at + 1] = static_cast<uint8_t>(word >> 8);
+    return bytes;
+  };
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nosig.exe", fileBytes(program("exitcode.com")), "bad signature (no MZ header)"},
+      {"short.exe", {'M', 'Z', 1, 0}, "header outside the file (4 bytes, the MZ header needs 28)"},
+      {"header.exe", patched(0x08, 0x40),
+       "header outside the file (header of 1024 bytes, image ending at 144, file of 144)"},
+      {"image.exe", patched(0x04, 2),
+       "image outside the file (it ends at byte 656, the file has 144)"},
+      {"table.exe", patched(0x06, 60), "relocation table outside the file (60 entries at byte 28)"},
+      {"reloc.exe", patched(0x1C, 0x005F),
+       "relocation 0 outside the image (0000:005F, the image has 96 bytes)"},
+      {"greedy.exe", patched(0x0A, 0xFFFF), "not enough memory (it needs 65557 paragraphs, "},
+  };
+  for (const Case& c : cases) {
+    const std::string path = scratch.write(c.name, c.bytes);
+    const Result r = runCommand({path});
+    EXPECT_EQ(r.status, 126) << c.name;
+    EXPECT_EQ(r.err.substr(0, ("rts86: " + path + ": " + c.reason).size()),
+              "rts86: " + path + ": " + c.reason)
+        << c.name;
+  }
+}
+
+TEST(Command, HelpAndVersion) {
+  const Result help = runCommand({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: rts86 [options] PROGRAM [ARGS...]", 0), 0u);
+  for (const char* status : {"125", "126", "127", "128", "129", "130", "131", "136"}) {
+    EXPECT_NE(help.out.find(std::string("  ") + status + "  "), std::string::npos) << status;
+  }
+  EXPECT_EQ(help.err, "");
+  const Result version = runCommand({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("rts86 ", 0), 0u);
+}
+
+TEST(Command, TheDemoIsBuiltIn) {
+  const Result r = runCommand({"--keys", " ", "demo"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Debug:"), std::string::npos);
+}
+
+}  // namespace
