@@ -33,18 +33,14 @@ const Scenario kScenarios[] = {
     // The walk: t up to the outermost procedure (where it does nothing), u back; the
     // register line follows the walked location.
     {"walk-callers", {"steps.com"}, "ssssssssttttrtrtuvrz", 4},
-    // c after a walk still continues the procedure of the stop, not the walked one.
-    {"continue-after-walk",
-     {"steps.com"},
-     "sssstt"
-     "cz",
-     4},
+    // c after a walk still continues the procedure of the stop (DOWN), not the walked one.
+    {"continue-after-walk", {"steps.com"}, "ssssttcz", 4},
     // s after a walk resumes at the stop location.
-    {"step-after-walk",
-     {"steps.com"},
-     "sssst"
-     "sz",
-     4},
+    {"step-after-walk", {"steps.com"}, "sssstsz", 4},
+    // The uppercase walk keys, and C as c.
+    {"uppercase-commands", {"steps.com"}, "sssTUCz", 4},
+    // Line tables with escaped deltas, and a procedure without one (lines.com).
+    {"line-tables", {"lines.com"}, "sssssssTUz", 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, SteppingTest, ::testing::ValuesIn(kScenarios), scenarioName);
