@@ -69,18 +69,17 @@ std::string commandTail(const std::vector<std::string>& args) {
 }
 
 std::vector<uint8_t> environmentBlock(std::string_view programPath) {
-  std::vector<uint8_t> block;
+  std::string block;
   for (std::string_view variable : ENVIRONMENT_VARIABLES) {
-    block.insert(block.end(), variable.begin(), variable.end());
-    block.push_back(0);
+    block += variable;
+    block += '\0';
   }
-  block.push_back(0);
+  block += '\0';
   // DOS 3 and later: a count of the strings that follow, then the program's name.
-  block.push_back(1);
-  block.push_back(0);
-  block.insert(block.end(), programPath.begin(), programPath.end());
-  block.push_back(0);
-  return block;
+  block += std::string_view("\x01\0", 2);
+  block += programPath;
+  block += '\0';
+  return std::vector<uint8_t>(block.begin(), block.end());
 }
 
 std::string dosProgramPath(std::string_view hostName) {

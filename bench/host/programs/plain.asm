@@ -1,0 +1,5 @@
+; The loop alone.
+%include "loops.inc"
+%macro nothing 0
+%endmacro
+        timed_loop nothing
