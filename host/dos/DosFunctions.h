@@ -34,6 +34,7 @@ DosOutcome freeMemory(Kernel&, Registers&);      // 49h: ES = block
 DosOutcome resizeMemory(Kernel&, Registers&);    // 4Ah: ES = block, BX paragraphs
 
 // Processes (ProcessFunctions.cpp).
+DosOutcome endProgram(Kernel&, Registers&);        // 00h: ends the program, as INT 20h
 DosOutcome terminateProgram(Kernel&, Registers&);  // 4Ch: AL = return code
 DosOutcome returnCode(Kernel&, Registers&);        // 4Dh: AX = code and how it ended
 

@@ -5,6 +5,11 @@
 
 namespace rts86::host {
 
+DosOutcome endProgram(Kernel& kernel, Registers&) {
+  kernel.endProcess(EndCause::exit, 0);
+  return DosOutcome::ended;
+}
+
 DosOutcome terminateProgram(Kernel& kernel, Registers& regs) {
   kernel.endProcess(EndCause::exit, al(regs));
   return DosOutcome::ended;

@@ -321,6 +321,14 @@ TEST_F(KernelFunctionsTest, TerminationFreesTheProgramAndRestoresItsVectors) {
   (void)psp;
 }
 
+TEST_F(KernelFunctionsTest, FunctionZeroEndsTheProgramLikeInterrupt20h) {
+  startProcess();
+  regs.ax() = 0x0033;
+  EXPECT_EQ(call(0x00), DosOutcome::ended);
+  EXPECT_EQ(kernel.programEnd()->cause, EndCause::exit);
+  EXPECT_EQ(kernel.programEnd()->code, 0);
+}
+
 TEST_F(KernelFunctionsTest, ReturnCodeTellsHowTheLastProgramEndedOnce) {
   struct Case {
     EndCause cause;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "resident/ResidentImage.h"
 #include "resident/ServiceId.h"
 #include "tests/host/support/MachineFixture.h"
@@ -44,6 +46,24 @@ TEST_F(ResidentTest, InstallationKeepsThePrefixCodeAndResidentData) {
   EXPECT_GE(installed.psp + 688u,
             residentDataSegment(installed.psp) + layout::RESIDENT_DATA_BYTES / 16u);
   EXPECT_EQ(machine.memory().read16(installed.psp, 2), 0xA000) << "the start-up's allocation";
+}
+
+TEST(ResidentInstallation, TooLittleMemoryForTheStartUpInstallsNothing) {
+  TestConsole console;
+  std::ostringstream diagnostics;
+  Machine machine{console, diagnostics};
+  // Leave room for the environment (two paragraphs and their control block) and a block
+  // of exactly the module's image after its prefix: 108 paragraphs past the data
+  // segment's start, one short of what the start-up checks for.
+  MemoryArena& arena = machine.kernel().arena();
+  const uint16_t room = 3 + 0x10 + layout::IMAGE_PARAGRAPHS;
+  ASSERT_TRUE(arena.allocate(static_cast<uint16_t>(arena.largestFree() - room - 1), 8).ok());
+  const auto error = machine.installResident();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(*error, "the resident module was not installed (it ended with status 2)");
+  EXPECT_EQ(console.output(), "not enough memory\r\n");
+  EXPECT_TRUE(machine.residents().empty());
+  EXPECT_EQ(arena.largestFree(), room);
 }
 
 TEST_F(ResidentTest, ASecondCopyTakesTheVectorsOverAndTheFirstStays) {
