@@ -42,7 +42,8 @@ std::string usageText() {
       "  131  the program waited for a key and the console's input was used up\n"
       "  136  ended by the divide error (\"Divide overflow\"), as a host program\n"
       "       killed by SIGFPE\n"
-      "After a status from 125 to 131 the programs that follow do not run.\n"
+      "After a failure of rts86 (125 to 129, 131) or a stop from the terminal the\n"
+      "programs that follow do not run; after any other end of a program they do.\n"
       "\n";
   text += host::KEYS_NOTATION_HELP;
   text += "\n";

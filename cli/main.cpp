@@ -1,8 +1,9 @@
 // The rts86 command: installs the module on a fresh machine and runs the programs.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/DiagnosticStream.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProgramSource.h"
 #include "cli/Usage.h"
@@ -57,7 +59,8 @@ int runPrograms(const CommandLine& line) {
   std::unique_ptr<host::ConsoleDevice> console = host::makeConsole(consoleOptions);
   ExitReport report;
   {
-    host::Machine machine(*console, std::cerr);
+    DiagnosticStream diagnostics(::isatty(STDERR_FILENO) == 1);
+    host::Machine machine(*console, diagnostics);
     if (line.maxInstructions) machine.setInstructionLimit(*line.maxInstructions);
     if (const auto error = machine.installResident()) {
       console.reset();
