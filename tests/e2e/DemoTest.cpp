@@ -1,6 +1,6 @@
 // The demo as users meet it: the built-in program, the assembled file beside the
-// build, and the debugging session of docs/walkthrough.md, whose keys and transcript
-// are taken from the document itself so that the two cannot drift apart.
+// build, and the debugging session of the README, whose keys and transcript are taken
+// from the document itself so that the two cannot drift apart.
 
 #include <string>
 
@@ -39,10 +39,13 @@ TEST(DemoTest, AssembledFileIsTheBuiltInProgram) {
 }
 
 TEST(DemoTest, WalkthroughIsWhatTheDemoPrints) {
-  const std::string document = readFile(WALKTHROUGH);
+  const std::string readme = readFile(WALKTHROUGH);
+  const size_t section = readme.find("## A debugging session");
+  ASSERT_NE(section, std::string::npos) << "the README needs its debugging session";
+  const std::string document = readme.substr(section);
   const auto command = fencedBlock(document, "sh");
   const auto transcript = fencedBlock(document, "text");
-  ASSERT_TRUE(command && transcript) << "the walkthrough needs its ```sh and ```text blocks";
+  ASSERT_TRUE(command && transcript) << "the session needs its ```sh and ```text blocks";
   const std::string keys = walkthroughKeys(*command);
   ASSERT_FALSE(keys.empty()) << *command;
 
