@@ -1,0 +1,207 @@
+// The DOS kernel's console and handle functions on a register file and memory, without a CPU.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/host/support/KernelFixture.h"
+
+namespace rts86::host::testing {
+namespace {
+
+using KernelConsoleTest = KernelFixture;
+
+// --- Console ------------------------------------------------------------------------
+
+TEST_F(KernelConsoleTest, SingleKeyReadsEchoOnlyWhereDosEchoes) {
+  console.type("abc");
+  EXPECT_EQ(call(0x01), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 'a');
+  EXPECT_EQ(call(0x07), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 'b');
+  EXPECT_EQ(call(0x08), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 'c');
+  EXPECT_EQ(console.output(), "a");
+}
+
+TEST_F(KernelConsoleTest, CtrlCIsABreakForTheCheckingReadsAndAKeyForTheRawOne) {
+  for (const uint8_t function : {uint8_t{0x01}, uint8_t{0x08}}) {
+    console.type("\x03");
+    EXPECT_EQ(call(function), DosOutcome::ctrlBreak) << int{function};
+    EXPECT_EQ(console.takeOutput(), "^C\r\n");
+  }
+  console.type("\x03");
+  EXPECT_EQ(call(0x07), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 0x03);
+  EXPECT_EQ(console.output(), "");
+}
+
+TEST_F(KernelConsoleTest, OutputFunctionsLookForAWaitingCtrlC) {
+  poke(kBuffer, "text$");
+  regs.dx() = kBuffer;
+  console.press("\x03");
+  EXPECT_EQ(call(0x09), DosOutcome::ctrlBreak);
+  EXPECT_EQ(console.takeOutput(), "^C\r\n");
+  EXPECT_EQ(console.keysLeft(), 0u);
+  EXPECT_EQ(call(0x09), DosOutcome::resume);
+  EXPECT_EQ(console.takeOutput(), "text");
+  EXPECT_EQ(al(regs), '$');
+
+  // Another waiting key is left for the program.
+  console.press("x");
+  setLow(regs.dx(), 'A');
+  EXPECT_EQ(call(0x02), DosOutcome::resume);
+  EXPECT_EQ(console.takeOutput(), "A");
+  EXPECT_EQ(al(regs), 'A');
+  EXPECT_EQ(console.keysLeft(), 1u);
+}
+
+TEST_F(KernelConsoleTest, NoMoreKeysEndsTheProgram) {
+  const uint16_t psp = startProcess();
+  EXPECT_EQ(call(0x01), DosOutcome::ended);
+  ASSERT_TRUE(kernel.programEnd().has_value());
+  EXPECT_EQ(kernel.programEnd()->cause, EndCause::inputUsedUp);
+  EXPECT_EQ(kernel.currentProcess(), 0);
+  (void)psp;
+}
+
+TEST_F(KernelConsoleTest, DirectConsolePollsWithoutWaitingOrWrites) {
+  regs.dx() = 0x00FF;
+  EXPECT_EQ(call(0x06), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 0);
+  EXPECT_TRUE(regs.test(flag::ZF));
+
+  console.press("\x03");
+  EXPECT_EQ(call(0x06), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 0x03);
+  EXPECT_FALSE(regs.test(flag::ZF));
+  EXPECT_EQ(console.keysLeft(), 0u);
+
+  regs.dx() = 'z';
+  EXPECT_EQ(call(0x06), DosOutcome::resume);
+  EXPECT_EQ(console.output(), "z");
+}
+
+TEST_F(KernelConsoleTest, InputStatusTellsWhetherAKeyWaits) {
+  EXPECT_EQ(call(0x0B), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 0x00);
+  console.press("k");
+  EXPECT_EQ(call(0x0B), DosOutcome::resume);
+  EXPECT_EQ(al(regs), 0xFF);
+  EXPECT_EQ(console.keysLeft(), 1u);
+}
+
+TEST_F(KernelConsoleTest, BufferedInputEditsTheLine) {
+  struct Case {
+    const char* what;
+    uint8_t capacity;
+    std::string keys;
+    std::string stored;  // count byte, text, CR
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"plain", 10, "abc\r",
+       "\x03"
+       "abc\r",
+       "abc\r"},
+      {"backspace", 10, "ab\bc\r",
+       "\x02"
+       "ac\r",
+       "ab\b \bc\r"},
+      {"backspace on an empty line", 10, "\b\bq\r", "\x01q\r", "q\r"},
+      {"full line rings the bell", 4, "abcdef\r",
+       "\x03"
+       "abc\r",
+       "abc\a\a\a\r"},
+      {"extended keys are ignored", 10, std::string("\0Hx\r", 4), "\x01x\r", "x\r"},
+      {"capacity one holds only the CR", 1, "ab\r", std::string("\0\r", 2), "\a\a\r"},
+  };
+  for (const Case& c : cases) {
+    poke(kBuffer, std::string(1, static_cast<char>(c.capacity)) + std::string(20, '.'));
+    regs.dx() = kBuffer;
+    console.type(c.keys);
+    EXPECT_EQ(call(0x0A), DosOutcome::resume) << c.what;
+    EXPECT_EQ(peek(kBuffer + 1, static_cast<uint16_t>(c.stored.size())), c.stored) << c.what;
+    EXPECT_EQ(console.takeOutput(), c.echo) << c.what;
+  }
+}
+
+TEST_F(KernelConsoleTest, BufferedInputWithNoRoomReadsNothing) {
+  poke(kBuffer, std::string("\0\x7", 2));
+  regs.dx() = kBuffer;
+  console.type("a\r");
+  EXPECT_EQ(call(0x0A), DosOutcome::resume);
+  EXPECT_EQ(console.keysLeft(), 2u);
+  EXPECT_EQ(peek(kBuffer + 1, 1), "\x7");
+}
+
+TEST_F(KernelConsoleTest, CtrlCInBufferedInputAbandonsTheLine) {
+  poke(kBuffer, "\x0A");
+  regs.dx() = kBuffer;
+  console.type("ab\x03");
+  EXPECT_EQ(call(0x0A), DosOutcome::ctrlBreak);
+  EXPECT_EQ(console.output(), "ab^C\r\n");
+}
+
+// --- Handles ------------------------------------------------------------------------
+
+TEST_F(KernelConsoleTest, ConsoleHandleReadsALineAndHandsItOutInPieces) {
+  console.type("hello\r");
+  regs.bx() = 0;
+  regs.cx() = 3;
+  regs.dx() = kBuffer;
+  EXPECT_EQ(call(0x3F), DosOutcome::resume);
+  EXPECT_EQ(regs.ax(), 3);
+  EXPECT_FALSE(regs.test(flag::CF));
+  EXPECT_EQ(peek(kBuffer, 3), "hel");
+  EXPECT_EQ(console.takeOutput(), "hello\r\n");
+
+  regs.cx() = 10;
+  EXPECT_EQ(call(0x3F), DosOutcome::resume);
+  EXPECT_EQ(regs.ax(), 4);
+  EXPECT_EQ(peek(kBuffer, 4), "lo\r\n");
+  EXPECT_EQ(console.output(), "");
+}
+
+TEST_F(KernelConsoleTest, ZeroBytesReadsNothing) {
+  console.type("x\r");
+  regs.bx() = 0;
+  regs.cx() = 0;
+  EXPECT_EQ(call(0x3F), DosOutcome::resume);
+  EXPECT_EQ(regs.ax(), 0);
+  EXPECT_EQ(console.keysLeft(), 2u);
+}
+
+TEST_F(KernelConsoleTest, WritesGoToTheConsoleOnHandlesZeroToTwo) {
+  poke(kBuffer, "out$err");
+  for (const uint16_t handle : {uint16_t{1}, uint16_t{2}, uint16_t{0}}) {
+    regs.bx() = handle;
+    regs.cx() = 7;
+    regs.dx() = kBuffer;
+    EXPECT_EQ(call(0x40), DosOutcome::resume);
+    EXPECT_EQ(regs.ax(), 7);
+    EXPECT_FALSE(regs.test(flag::CF));
+    EXPECT_EQ(console.takeOutput(), "out$err") << handle;
+  }
+}
+
+TEST_F(KernelConsoleTest, OtherHandlesAreInvalid) {
+  for (const uint8_t function : {uint8_t{0x3F}, uint8_t{0x40}}) {
+    regs.bx() = 5;
+    regs.cx() = 1;
+    EXPECT_EQ(call(function), DosOutcome::resume);
+    EXPECT_TRUE(regs.test(flag::CF));
+    EXPECT_EQ(regs.ax(), 6);
+  }
+  EXPECT_EQ(console.output(), "");
+}
+
+TEST_F(KernelConsoleTest, WriteLooksForCtrlC) {
+  console.press("\x03");
+  regs.bx() = 1;
+  regs.cx() = 1;
+  EXPECT_EQ(call(0x40), DosOutcome::ctrlBreak);
+}
+
+}  // namespace
+}  // namespace rts86::host::testing
