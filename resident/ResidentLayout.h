@@ -16,9 +16,10 @@ constexpr uint16_t CODE_BYTES = 0x2400;
 constexpr uint16_t CODE_PARAGRAPHS = CODE_BYTES / 16;
 constexpr uint16_t RESIDENT_DATA_BYTES = 0x600;
 // The start-up stack reaches past the resident data; the program asks DOS for this
-// many paragraphs beyond the prefix (code, data and the start-up stack).
+// many paragraphs beyond the prefix: the code, and the data with the start-up stack,
+// which the memory check wants to find below the allocation's last paragraph.
 constexpr uint16_t STARTUP_STACK_TOP = 0x6B6;
-constexpr uint16_t IMAGE_PARAGRAPHS = CODE_PARAGRAPHS + (STARTUP_STACK_TOP + 15) / 16;
+constexpr uint16_t IMAGE_PARAGRAPHS = CODE_PARAGRAPHS + (STARTUP_STACK_TOP + 15) / 16 + 1;
 
 // --- Code segment: words the interrupt entries find through CS ------------------
 constexpr uint16_t STARTUP_JUMP = 0x0000;  // jmp startup

@@ -48,20 +48,21 @@ TEST_F(ResidentTest, InstallationKeepsThePrefixCodeAndResidentData) {
   EXPECT_EQ(machine.memory().read16(installed.psp, 2), 0xA000) << "the start-up's allocation";
 }
 
-TEST(ResidentInstallation, TooLittleMemoryForTheStartUpInstallsNothing) {
+TEST(ResidentInstallation, TooLittleMemoryForTheModuleInstallsNothing) {
   TestConsole console;
   std::ostringstream diagnostics;
   Machine machine{console, diagnostics};
   // Leave room for the environment (two paragraphs and their control block) and a block
-  // of exactly the module's image after its prefix: 108 paragraphs past the data
-  // segment's start, one short of what the start-up checks for.
+  // one paragraph short of the module's image after its prefix: DOS refuses to load it,
+  // as it refuses any program whose minimum allocation does not fit. (The start-up's own
+  // check of a smaller allocation is tested with the module.)
   MemoryArena& arena = machine.kernel().arena();
-  const uint16_t room = 3 + 0x10 + layout::IMAGE_PARAGRAPHS;
+  const uint16_t room = 3 + 0x10 + layout::IMAGE_PARAGRAPHS - 1;
   ASSERT_TRUE(arena.allocate(static_cast<uint16_t>(arena.largestFree() - room - 1), 8).ok());
   const auto error = machine.installResident();
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error, "the resident module was not installed (it ended with status 2)");
-  EXPECT_EQ(console.output(), "not enough memory\r\n");
+  EXPECT_NE(error->find("not enough memory"), std::string::npos) << *error;
+  EXPECT_EQ(console.output(), "");
   EXPECT_TRUE(machine.residents().empty());
   EXPECT_EQ(arena.largestFree(), room);
 }
