@@ -13,6 +13,7 @@
 #include "cli/CommandLine.h"
 #include "cli/DiagnosticStream.h"
 #include "cli/ExitStatus.h"
+#include "cli/ProgramArguments.h"
 #include "cli/ProgramSource.h"
 #include "cli/Usage.h"
 #include "host/Machine.h"
@@ -46,14 +47,20 @@ int runPrograms(const CommandLine& line) {
     }
     consoleOptions.keys = std::move(keys.keys);
   }
-  // Every program file is found before anything runs.
+  // Every program's arguments are checked, and every program file found, before
+  // anything runs.
   std::vector<Program> programs;
   for (const ProgramRequest& request : line.programs) {
-    auto found = findProgram(request.program);
+    DosArguments arguments = dosArguments(request);
+    if (arguments.error) return fail({exit_status::USAGE, *arguments.error});
+    programs.push_back({{request.program, std::move(arguments.args)}, {}});
+  }
+  for (Program& program : programs) {
+    auto found = findProgram(program.request.program);
     if (auto* error = std::get_if<ProgramSourceError>(&found)) {
       return fail({error->status, error->message});
     }
-    programs.push_back({request, std::move(std::get<host::ProgramFile>(found))});
+    program.file = std::move(std::get<host::ProgramFile>(found));
   }
 
   std::unique_ptr<host::ConsoleDevice> console = host::makeConsole(consoleOptions);

@@ -139,8 +139,9 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        126,
        "",
        std::string("rts86: ") + RTS86_HOST_TEST_PROGRAMS + ": Is a directory\n"},
-      {{program("tail.com"), std::string(126, 'x')},
-       126,
+      // A tail DOS cannot hold is a usage error, found before any program runs.
+      {{program("tail.com"), "--then", program("tail.com"), std::string(126, 'x')},
+       125,
        "",
        "rts86: " + program("tail.com") + ": command tail too long (127 characters, at most 126)\n"},
       {{}, 125, "", "rts86: no program given (rts86 --help tells more)\n"},

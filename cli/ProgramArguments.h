@@ -1,0 +1,22 @@
+#pragma once
+// A program's arguments as DOS receives them: the bytes of its command tail, checked
+// before anything runs.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+
+namespace rts86::cli {
+
+struct DosArguments {
+  std::vector<std::string> args;     // the arguments' bytes, as the tail will hold them
+  std::optional<std::string> error;  // a usage error, as a line after "rts86: "
+};
+
+// The arguments of `request` as DOS bytes; an error when the command tail they make is
+// longer than the prefix can hold.
+DosArguments dosArguments(const ProgramRequest& request);
+
+}  // namespace rts86::cli
