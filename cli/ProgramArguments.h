@@ -15,8 +15,9 @@ struct DosArguments {
   std::optional<std::string> error;  // a usage error, as a line after "rts86: "
 };
 
-// The arguments of `request` as DOS bytes; an error when the command tail they make is
-// longer than the prefix can hold.
+// The arguments of `request` as DOS bytes: UTF-8 characters as their code page 437
+// bytes. An error when a character has no such byte, or when the command tail they make
+// is longer than the prefix can hold.
 DosArguments dosArguments(const ProgramRequest& request);
 
 }  // namespace rts86::cli

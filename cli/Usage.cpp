@@ -13,7 +13,8 @@ std::string usageText() {
       "\n"
       "Runs 16-bit DOS programs (.COM, or MZ .EXE) with the run-time support module\n"
       "installed, as at a DOS prompt: the module is installed first, then each\n"
-      "PROGRAM runs in turn under that one copy, its ARGS as its command tail.\n"
+      "PROGRAM runs in turn under that one copy, its ARGS as its command tail (at\n"
+      "most 126 bytes; a UTF-8 character is the one code page 437 byte it is in DOS).\n"
       "A file with an MZ signature is an .EXE; a file named *.EXE must have one;\n"
       "anything else is a .COM.\n";
   const std::string builtIn = builtInProgramNames();

@@ -44,4 +44,59 @@ void appendCp437AsUtf8(uint8_t byte, std::string& out) {
   out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
 }
 
+std::optional<uint8_t> cp437ByteOf(char32_t point) {
+  if (point < 0x80) return static_cast<uint8_t>(point);
+  for (size_t i = 0; i < UPPER_HALF.size(); ++i) {
+    if (UPPER_HALF[i] == point) return static_cast<uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+size_t utf8SequenceLength(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> decodeUtf8Sequence(std::string_view sequence) {
+  const size_t length = sequence.size();
+  if (length < 2 || length != utf8SequenceLength(static_cast<uint8_t>(sequence[0]))) {
+    return std::nullopt;
+  }
+  // The lead byte's payload: 5, 4 or 3 bits.
+  char32_t point = static_cast<uint8_t>(sequence[0]) & (0x7Fu >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<uint8_t>(sequence[i]);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    point = point << 6 | (byte & 0x3Fu);
+  }
+  constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+  if (point < SMALLEST[length] || surrogate || point > 0x10FFFF) return std::nullopt;
+  return point;
+}
+
+DosText dosBytesOfUtf8(std::string_view text) {
+  DosText dos;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t length = utf8SequenceLength(static_cast<uint8_t>(text[i]));
+    const std::string_view sequence = text.substr(i, length);
+    const std::optional<char32_t> point = length == 0 ? std::nullopt : decodeUtf8Sequence(sequence);
+    if (!point) {
+      dos.bytes += text[i++];
+      continue;
+    }
+    const std::optional<uint8_t> byte = cp437ByteOf(*point);
+    if (!byte) {
+      dos.missing = std::string(sequence);
+      return dos;
+    }
+    dos.bytes += static_cast<char>(*byte);
+    i += length;
+  }
+  return dos;
+}
+
 }  // namespace rts86::host

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -68,6 +69,48 @@ TEST(Cp437UpperHalf, IsWellFormedAndDistinct) {
     for (size_t i = 1; i < utf8.size(); ++i)
       EXPECT_EQ(static_cast<uint8_t>(utf8[i]) >> 6, 2) << byte;
     EXPECT_TRUE(seen.insert(utf8).second) << byte;
+  }
+}
+
+// Every character of the upper half comes back to its byte; ASCII stays itself.
+TEST(Cp437FromUnicode, IsTheInverseOfTheDisplay) {
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    const std::string utf8 = shown(static_cast<uint8_t>(byte));
+    const DosText text = dosBytesOfUtf8(utf8);
+    EXPECT_EQ(text.bytes, std::string(1, static_cast<char>(byte))) << byte;
+    EXPECT_FALSE(text.missing) << byte;
+  }
+}
+
+TEST(Cp437FromUnicode, TextOfArguments) {
+  struct Case {
+    std::string utf8;
+    std::string bytes;
+    std::optional<std::string> missing;
+  };
+  const Case cases[] = {
+      {"M\u00fcller", "M\x81ller", std::nullopt},
+      {"\u00bd\u03c0\u2591", "\xab\xe3\xb0", std::nullopt},
+      // Bytes that are no UTF-8 (a lone continuation, a cut sequence, an overlong form, a
+      // surrogate) are DOS bytes already.
+      {"a\x82"
+       "b",
+       "a\x82"
+       "b",
+       std::nullopt},
+      {"\xc3", "\xc3", std::nullopt},
+      {"\xc0\xaf", "\xc0\xaf", std::nullopt},
+      {"\xed\xa0\x80", "\xed\xa0\x80", std::nullopt},
+      // A character that code page 437 lacks is named.
+      {"x\u4e2dy", "", "\u4e2d"},
+      {"\U0001F600", "", "\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    const DosText text = dosBytesOfUtf8(c.utf8);
+    EXPECT_EQ(text.missing, c.missing) << c.utf8;
+    if (!c.missing) {
+      EXPECT_EQ(text.bytes, c.bytes) << c.utf8;
+    }
   }
 }
 

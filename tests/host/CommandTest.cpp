@@ -95,6 +95,24 @@ TEST(Command, ProgramsRunInTurnAndTheLastOnesStatusIsTheCommands) {
   EXPECT_EQ(passes.status, 42);
 }
 
+// Arguments are UTF-8 on the host and code page 437 in the program's tail, where a
+// character is one byte; a character DOS cannot hold is a usage error.
+TEST(Command, ArgumentsReachTheProgramAsCodePage437) {
+  const Result r = runCommand({program("tail.com"), "M\u00fcller", "\u00bd"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[ M\x81ller \xab]C:\\TAIL.COM");
+
+  std::string full;  // 250 bytes of UTF-8, a tail of 126 bytes
+  for (int i = 0; i < 125; ++i) full += "\u00e9";
+  EXPECT_EQ(runCommand({program("tail.com"), full}).status, 0);
+
+  const Result missing = runCommand({program("tail.com"), "a\u4e2d"});
+  EXPECT_EQ(missing.status, 125);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "rts86: " + program("tail.com") +
+                             ": argument 'a\u4e2d': code page 437 has no \u4e2d\n");
+}
+
 TEST(Command, KeysAreTypedForTheProgram) {
   const Result r = runCommand({"--keys", "ab{Enter}q", program("readkeys.com")});
   EXPECT_EQ(r.status, 0);
