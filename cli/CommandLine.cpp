@@ -39,6 +39,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       break;
     }
     if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == THEN) return fail("--then needs a program before it");
     const auto [name, inlineValue] = splitOption(arg);
     if (name == "--help" || name == "--version") {
       if (inlineValue) return fail("option " + std::string(name) + " takes no value");
@@ -73,7 +74,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     line.programs.push_back(std::move(request));
     if (i < args.size()) {
       ++i;  // --then
-      if (i >= args.size()) return fail("--then needs a program after it");
+      if (i >= args.size() || args[i] == THEN) return fail("--then needs a program after it");
     }
   }
   return parsed;

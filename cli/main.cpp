@@ -43,7 +43,7 @@ int runPrograms(const CommandLine& line) {
   if (line.keys) {
     host::ParsedKeys keys = host::parseKeyScript(*line.keys);
     if (!keys.ok()) {
-      return fail({exit_status::USAGE, "--keys: " + keys.error->message});
+      return fail({exit_status::USAGE, keys.error->message});
     }
     consoleOptions.keys = std::move(keys.keys);
   }

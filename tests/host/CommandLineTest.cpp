@@ -55,6 +55,8 @@ TEST(CommandLine, UsageErrors) {
       {{"--max-instructions=0", "a.com"},
        "--max-instructions needs a positive whole number, not '0'"},
       {{"a.com", "--then"}, "--then needs a program after it"},
+      {{"a.com", "--then", "--then", "b.com"}, "--then needs a program after it"},
+      {{"--then", "a.com"}, "--then needs a program before it"},
       {{"--help=me"}, "option --help takes no value"},
   };
   for (const Case& c : cases) {

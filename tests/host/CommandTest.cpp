@@ -163,7 +163,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        "",
        "rts86: " + program("tail.com") + ": command tail too long (127 characters, at most 126)\n"},
       {{}, 125, "", "rts86: no program given (rts86 --help tells more)\n"},
-      {{"--keys", "{Nonsense}", program("exitcode.com")}, 125, "", "rts86: --keys: "},
+      {{"--keys", "{Nonsense}", program("exitcode.com")}, 125, "", "rts86: --keys, character 1: "},
       {{"--max-instructions", "-3", program("exitcode.com")},
        125,
        "",
