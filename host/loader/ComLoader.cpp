@@ -17,6 +17,8 @@ uint32_t paragraphsFor(uint32_t bytes) {
 }  // namespace
 
 ParsedProgram parseComProgram(std::span<const uint8_t> file) {
+  // Nothing to run but what the memory after the prefix happens to hold.
+  if (file.empty()) return LoadError{"empty file (no program in it)"};
   if (file.size() > MAX_COM_BYTES) {
     return LoadError{"too large for a .COM program (" + std::to_string(file.size()) +
                      " bytes, at most " + std::to_string(MAX_COM_BYTES) + ")"};

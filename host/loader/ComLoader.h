@@ -15,7 +15,7 @@ namespace rts86::host {
 // The largest .COM: its segment also holds the prefix and the stack's first word.
 constexpr uint32_t MAX_COM_BYTES = 0xFF00;
 
-// Checks a .COM file; the image views `file`.
+// Checks a .COM file: one byte at least, MAX_COM_BYTES at most. The image views `file`.
 ParsedProgram parseComProgram(std::span<const uint8_t> file);
 
 // Copies the image to psp:0100h and pushes the zero word. blockParagraphs counts the

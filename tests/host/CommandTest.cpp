@@ -200,6 +200,7 @@ TEST(Command, MalformedProgramFilesAreRejected) {
   };
   const Case cases[] = {
       {"nosig.exe", fileBytes(program("exitcode.com")), "bad signature (no MZ header)"},
+      {"empty.com", {}, "empty file (no program in it)"},
       {"short.exe", {'M', 'Z', 1, 0}, "header outside the file (4 bytes, the MZ header needs 28)"},
       {"header.exe", patched(0x08, 0x40),
        "header outside the file (header of 1024 bytes, image ending at 144, file of 144)"},

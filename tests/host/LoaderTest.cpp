@@ -97,7 +97,10 @@ TEST(ComLoader, StackStartsAtTheEndOfABlockSmallerThanASegment) {
   EXPECT_EQ(entry.sp, 0x7FFE);
 }
 
-TEST(ComLoader, AcceptsUpToFF00hBytes) {
+TEST(ComLoader, AcceptsOneToFF00hBytes) {
+  // An empty file would run whatever the memory after the prefix holds.
+  EXPECT_EQ(reasonOf(parseComProgram(Bytes{})), "empty file (no program in it)");
+  EXPECT_EQ(reasonOf(parseComProgram(Bytes{0xC3})), "accepted");
   EXPECT_EQ(reasonOf(parseComProgram(Bytes(MAX_COM_BYTES, 0x90))), "accepted");
   EXPECT_EQ(reasonOf(parseComProgram(Bytes(MAX_COM_BYTES + 1, 0x90))),
             "too large for a .COM program (65281 bytes, at most 65280)");
