@@ -13,8 +13,8 @@ class ConsoleOutput {
  public:
   static constexpr size_t BUFFER_BYTES = 4096;
 
-  // cp437: translate 80h-FFh to UTF-8 (for a terminal).
-  ConsoleOutput(int fd, bool cp437);
+  // terminal: translate 80h-FFh to UTF-8, and keep track of escape sequences.
+  ConsoleOutput(int fd, bool terminal);
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
@@ -22,12 +22,21 @@ class ConsoleOutput {
   // Writes out what is buffered. A descriptor that fails (a closed pipe) gets nothing
   // more; the run goes on.
   void flush();
+  // The output's end: on a terminal an escape sequence the program left open is
+  // cancelled (CAN), so that the terminal does not take what follows into it; then the
+  // buffer is written out.
+  void close();
   bool failed() const { return failed_; }
 
  private:
+  // Where the terminal's parser stands after the bytes so far (ECMA-48 in brief).
+  enum class Escape : uint8_t { none, escape, controlSequence, controlString, stringEscape };
+  void track(uint8_t byte);
+
   int fd_;
-  bool cp437_;
+  bool terminal_;
   bool failed_ = false;
+  Escape escape_ = Escape::none;
   std::string buffer_;
 };
 

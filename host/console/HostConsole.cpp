@@ -18,7 +18,7 @@ HostConsole::HostConsole(const ConsoleOptions& options)
 }
 
 HostConsole::~HostConsole() {
-  output_.flush();
+  output_.close();
 }
 
 std::optional<uint8_t> HostConsole::readKey() {

@@ -122,6 +122,38 @@ TEST_F(TerminalConsole, UpperHalfShowsAsCodePage437AndTheRestAsWritten) {
   EXPECT_EQ(readUpTo(pty.master, expected.size()), expected);
 }
 
+// A program that ends inside an escape sequence (the echo of the Esc that quit it) would
+// leave the terminal reading the shell's next characters as part of the sequence: the
+// console cancels it (CAN) as it closes. Sequences that ended are left alone.
+TEST_F(TerminalConsole, AnEscapeSequenceLeftOpenIsCancelledAsItCloses) {
+  struct Case {
+    std::string written;
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {"Debug:\x1b", true},
+      {"\x1b[7", true},
+      {"\x1b[1;", true},
+      {"\x1b(", true},
+      {"\x1b]0;title", true},
+      {"\x1b]0;t\x1b", true},
+      {"\x1b[7mX\x1b[0m\r\n", false},
+      {"\033c", false},
+      {"\x1b(B", false},
+      {"\x1b]0;title\x07", false},
+      {"\x1b]0;t\x1b\\", false},
+      {"\x1b[7\x18", false},
+  };
+  for (const Case& c : cases) {
+    {
+      const auto console = open();
+      for (char byte : c.written) console->write(static_cast<uint8_t>(byte));
+    }
+    EXPECT_EQ(readUpTo(pty.master, SIZE_MAX, 200), c.written + (c.cancelled ? "\x18" : ""))
+        << testing::PrintToString(c.written);
+  }
+}
+
 TEST_F(TerminalConsole, HungUpTerminalEndsTheInput) {
   const auto console = open();
   type("k");
