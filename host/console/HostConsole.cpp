@@ -12,9 +12,10 @@ HostConsole::HostConsole(const ConsoleOptions& options)
   if (live_) {
     terminalMode_ = TerminalMode::enterRaw(options.inputFd);
     input_.emplace(options.inputFd, true);
-  } else if (!options.keys) {
-    input_.emplace(options.inputFd, false);
+    return;
   }
+  quitSignal_ = QuitSignal::catchIt();
+  if (!options.keys) input_.emplace(options.inputFd, false, quitSignal_.get());
 }
 
 HostConsole::~HostConsole() {
@@ -23,7 +24,7 @@ HostConsole::~HostConsole() {
 
 std::optional<uint8_t> HostConsole::readKey() {
   output_.flush();
-  if (live_ && input_->stopRequested()) return std::nullopt;
+  if (stopped()) return std::nullopt;
   if (scripted()) return script_->read();
   if (!input_) return std::nullopt;
   return input_->next();
@@ -46,7 +47,7 @@ void HostConsole::dropKey() {
 
 bool HostConsole::stopRequested() const {
   look();
-  return live_ && input_->stopRequested();
+  return stopped();
 }
 
 void HostConsole::look() const {

@@ -11,6 +11,7 @@
 #include "host/console/Console.h"
 #include "host/console/ConsoleOutput.h"
 #include "host/console/KeyReader.h"
+#include "host/console/QuitSignal.h"
 #include "host/console/ScriptedKeys.h"
 #include "host/console/TerminalMode.h"
 
@@ -36,12 +37,17 @@ class HostConsole final : public ConsoleDevice {
 
  private:
   bool scripted() const { return script_ && !script_->usedUp(); }
+  // The user asked to stop: a stop key on the terminal, or the quit signal.
+  bool stopped() const {
+    return (live_ && input_->stopRequested()) || (quitSignal_ && quitSignal_->caught());
+  }
   // Now and then: takes in the terminal's keys and shows the output so far. It changes
   // nothing a caller of the console sees but the keys that came, so a const stop check
   // may do it.
   void look() const;
 
   std::unique_ptr<TerminalMode> terminalMode_;  // first: restored after the last flush
+  std::unique_ptr<QuitSignal> quitSignal_;      // without a raw terminal: Ctrl-\ as SIGQUIT
   mutable ConsoleOutput output_;
   std::optional<ScriptedKeys> script_;
   mutable std::optional<KeyReader> input_;

@@ -16,12 +16,13 @@ void KeyReader::readAvailable() {
 
 std::optional<uint8_t> KeyReader::next() {
   while (keys_.empty() && !ended_ && !stopRequested()) {
-    const int left = escapeWaitLeftMs();
+    int left = escapeWaitLeftMs();
     if (left == 0) {
       expireEscape();
-    } else {
-      readInput(left);
+      continue;
     }
+    if (quit_ != nullptr && (left < 0 || left > QUIT_LOOK_MS)) left = QUIT_LOOK_MS;
+    readInput(left);
   }
   if (keys_.empty() || stopRequested()) return std::nullopt;
   const uint8_t key = keys_.front();

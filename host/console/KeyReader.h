@@ -11,6 +11,7 @@
 
 #include "host/console/DosKey.h"
 #include "host/console/EscapeDecoder.h"
+#include "host/console/QuitSignal.h"
 #include "host/console/StopKeyWatch.h"
 
 namespace rts86::host {
@@ -20,8 +21,10 @@ class KeyReader {
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds ESCAPE_WAIT{25};
 
-  // watchStopKeys: the input is a terminal whose user may stop the run.
-  KeyReader(int fd, bool watchStopKeys) : fd_(fd), watchStopKeys_(watchStopKeys) {}
+  // watchStopKeys: the input is a terminal whose user may stop the run. quit, if given,
+  // stops the run as well once it has caught its signal; it must outlive the reader.
+  KeyReader(int fd, bool watchStopKeys, const QuitSignal* quit = nullptr)
+      : fd_(fd), watchStopKeys_(watchStopKeys), quit_(quit) {}
 
   // Takes in what the descriptor has now, without waiting.
   void readAvailable();
@@ -33,7 +36,9 @@ class KeyReader {
   void pop();
 
   bool ended() const { return ended_; }
-  bool stopRequested() const { return stopKeys_.stopRequested(); }
+  bool stopRequested() const {
+    return stopKeys_.stopRequested() || (quit_ != nullptr && quit_->caught());
+  }
 
  private:
   // Waits up to timeoutMs (-1: without limit) for input and takes what came.
@@ -44,8 +49,13 @@ class KeyReader {
   // How long the open escape sequence may still wait; -1 when none is open.
   int escapeWaitLeftMs() const;
 
+  // A wait for input looks at the quit signal this often: the signal may come just
+  // before the wait begins, and then nothing would end it.
+  static constexpr int QUIT_LOOK_MS = 100;
+
   int fd_;
   bool watchStopKeys_;
+  const QuitSignal* quit_;
   bool ended_ = false;
   EscapeDecoder decoder_;
   Clock::time_point escapeDeadline_{};

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,8 @@
 namespace {
 
 struct Result {
-  int status = -1;
+  int status = -1;  // -1: it did not exit by itself
+  int signal = 0;   // the signal that ended it, if one did
   std::string out;
   std::string err;
 };
@@ -51,8 +53,19 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// Runs rts86 with `args`, stdin from /dev/null, stdout and stderr into files.
-Result runCommand(const std::vector<std::string>& args) {
+// Whether the file comes to hold `text` within about five seconds.
+bool fileComesToHold(const std::string& path, const std::string& text) {
+  for (int i = 0; i < 5000; ++i) {
+    if (slurp(path).find(text) != std::string::npos) return true;
+    ::usleep(1000);
+  }
+  return false;
+}
+
+// Runs rts86 with `args`, stdin from /dev/null, stdout and stderr into files. With a
+// signal, sends it once stdout holds `running`.
+Result runCommand(const std::vector<std::string>& args, int signal = 0,
+                  const std::string& running = "") {
   const ScratchDirectory scratch;
   const std::string outPath = scratch.path() + "/out";
   const std::string errPath = scratch.path() + "/err";
@@ -70,10 +83,15 @@ Result runCommand(const std::vector<std::string>& args) {
     ::execv(RTS86_COMMAND, argv.data());
     ::_exit(250);
   }
+  if (signal != 0) {
+    EXPECT_TRUE(fileComesToHold(outPath, running)) << running;
+    ::kill(child, signal);
+  }
   int wstatus = 0;
   ::waitpid(child, &wstatus, 0);
   Result result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   result.out = slurp(outPath);
   result.err = slurp(errPath);
   return result;
@@ -181,6 +199,21 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
     } else {
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": one line\n" << r.err;
     }
+  }
+}
+
+// Without a terminal to read, a run that never ends is stopped by Ctrl-\ at the
+// terminal, which comes as SIGQUIT: as a stop from the terminal (130), not as the
+// signal's core dump and its 131, which is rts86's own status. SIGTERM and SIGINT end it
+// by the signal, as they would any command.
+TEST(Command, ARunWithoutATerminalEndsBySignals) {
+  const Result quit = runCommand({program("announcespin.com")}, SIGQUIT, "spinning");
+  EXPECT_EQ(quit.status, 130);
+  EXPECT_EQ(quit.err, "rts86: " + program("announcespin.com") + ": stopped from the terminal\n");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const Result r = runCommand({program("announcespin.com")}, signal, "spinning");
+    EXPECT_EQ(r.signal, signal);
+    EXPECT_EQ(r.out, "spinning");
   }
 }
 
