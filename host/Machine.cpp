@@ -157,8 +157,13 @@ RunOutcome Machine::runUntilStop() {
                             cpu_.describeLocation(cpu_.regs().cs(), cpu_.regs().ip)};
     }
     const RunResult result = cpu_.run(std::min(SLICE_INSTRUCTIONS, instructionLimit_ - used));
-    if (const auto& end = kernel_.programEnd()) return endOf(*end);
-    console_.flush();
+    const auto& end = kernel_.programEnd();
+    if (!end) console_.flush();  // an end flushed it
+    // Output that could not be written fails the run, however the program ended.
+    if (const auto error = console_.outputError()) {
+      return RunOutcome{RunEnd::outputFailed, 0, "cannot write the output (" + *error + ")"};
+    }
+    if (end) return endOf(*end);
     if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
     if (result.reason == StopReason::Halted) {
       return RunOutcome{

@@ -38,6 +38,7 @@ enum class RunEnd : uint8_t {
   fault,             // the emulation cannot go on; `message` says where and why
   instructionLimit,  // the machine's instruction limit was reached
   stopRequested,     // the user asked, from the terminal, to stop it
+  outputFailed,      // its output could no longer be written; `message` says why
   loadFailed,        // the file could not be loaded; `message` says why
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace rts86::host {
 
@@ -28,6 +29,10 @@ class ConsoleDevice {
   // Set when the user asked, from the terminal, to stop a program that reads no keys
   // (see the terminal console); the run loop looks at it now and then.
   virtual bool stopRequested() const = 0;
+
+  // Why the output can no longer be written (a closed pipe, a full disk), once it cannot:
+  // the run loop then ends the program, whose output would be lost.
+  virtual std::optional<std::string> outputError() const { return std::nullopt; }
 };
 
 }  // namespace rts86::host

@@ -91,7 +91,7 @@ void ConsoleOutput::close() {
 
 void ConsoleOutput::flush() {
   size_t done = 0;
-  while (!failed_ && done < buffer_.size()) {
+  while (error_ == 0 && done < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -99,8 +99,10 @@ void ConsoleOutput::flush() {
       // A descriptor someone made non-blocking: wait until it takes more.
       pollfd writable{fd_, POLLOUT, 0};
       ::poll(&writable, 1, -1);
-    } else if (!(n < 0 && errno == EINTR)) {
-      failed_ = true;
+    } else if (n == 0) {
+      error_ = EIO;
+    } else if (errno != EINTR) {
+      error_ = errno;
     }
   }
   buffer_.clear();

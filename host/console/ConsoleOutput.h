@@ -19,14 +19,16 @@ class ConsoleOutput {
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
   void put(uint8_t byte);
-  // Writes out what is buffered. A descriptor that fails (a closed pipe) gets nothing
-  // more; the run goes on.
+  // Writes out what is buffered. A descriptor that fails (a closed pipe, a full disk)
+  // gets nothing more; error() tells why.
   void flush();
   // The output's end: on a terminal an escape sequence the program left open is
   // cancelled (CAN), so that the terminal does not take what follows into it; then the
   // buffer is written out.
   void close();
-  bool failed() const { return failed_; }
+  bool failed() const { return error_ != 0; }
+  // The errno of the failed write; 0 while none failed.
+  int error() const { return error_; }
 
  private:
   // Where the terminal's parser stands after the bytes so far (ECMA-48 in brief).
@@ -35,7 +37,7 @@ class ConsoleOutput {
 
   int fd_;
   bool terminal_;
-  bool failed_ = false;
+  int error_ = 0;
   Escape escape_ = Escape::none;
   std::string buffer_;
 };

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 namespace rts86::host {
 
 HostConsole::HostConsole(const ConsoleOptions& options)
@@ -48,6 +50,11 @@ void HostConsole::dropKey() {
 bool HostConsole::stopRequested() const {
   look();
   return stopped();
+}
+
+std::optional<std::string> HostConsole::outputError() const {
+  if (!output_.failed()) return std::nullopt;
+  return std::string(std::strerror(output_.error()));
 }
 
 void HostConsole::look() const {

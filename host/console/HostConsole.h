@@ -34,6 +34,7 @@ class HostConsole final : public ConsoleDevice {
   std::optional<uint8_t> peekKey() override;
   void dropKey() override;
   bool stopRequested() const override;
+  std::optional<std::string> outputError() const override;
 
  private:
   bool scripted() const { return script_ && !script_->usedUp(); }

@@ -62,12 +62,13 @@ bool fileComesToHold(const std::string& path, const std::string& text) {
   return false;
 }
 
-// Runs rts86 with `args`, stdin from /dev/null, stdout and stderr into files. With a
-// signal, sends it once stdout holds `running`.
+// Runs rts86 with `args`, stdin from /dev/null, stdout and stderr into files (stdout
+// into `stdoutPath`, not read back, if one is given). With a signal, sends it once stdout holds
+// `running`.
 Result runCommand(const std::vector<std::string>& args, int signal = 0,
-                  const std::string& running = "") {
+                  const std::string& running = "", const std::string& stdoutPath = "") {
   const ScratchDirectory scratch;
-  const std::string outPath = scratch.path() + "/out";
+  const std::string outPath = stdoutPath.empty() ? scratch.path() + "/out" : stdoutPath;
   const std::string errPath = scratch.path() + "/err";
   const pid_t child = ::fork();
   if (child == 0) {
@@ -92,7 +93,7 @@ Result runCommand(const std::vector<std::string>& args, int signal = 0,
   Result result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-  result.out = slurp(outPath);
+  if (stdoutPath.empty()) result.out = slurp(outPath);
   result.err = slurp(errPath);
   return result;
 }
@@ -215,6 +216,21 @@ TEST(Command, ARunWithoutATerminalEndsBySignals) {
     EXPECT_EQ(r.signal, signal);
     EXPECT_EQ(r.out, "spinning");
   }
+}
+
+// Output that cannot be written (a full disk; a closed pipe where SIGPIPE is ignored)
+// ends the run, rather than the program running on with its output lost.
+TEST(Command, OutputThatCannotBeWrittenEndsTheRun) {
+  const Result r =
+      runCommand({"--max-instructions", "50000000", program("flood.com")}, 0, "", "/dev/full");
+  EXPECT_EQ(r.status, 125);
+  EXPECT_EQ(r.err, "rts86: " + program("flood.com") +
+                       ": cannot write the output (No space left on device)\n");
+
+  const Result ended = runCommand({program("tail.com")}, 0, "", "/dev/full");
+  EXPECT_EQ(ended.status, 125);
+  EXPECT_EQ(ended.err, "rts86: " + program("tail.com") +
+                           ": cannot write the output (No space left on device)\n");
 }
 
 TEST(Command, MalformedProgramFilesAreRejected) {

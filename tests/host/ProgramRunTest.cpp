@@ -101,6 +101,20 @@ TEST_F(ProgramRunTest, FaultsAndTheInstructionLimitStopTheRun) {
   EXPECT_NE(halt.message.find(":0101  F4"), std::string::npos) << halt.message;
 }
 
+// A program that writes to a closed pipe or a full disk (SIGPIPE ignored) would run on
+// for ever, its output lost.
+TEST_F(ProgramRunTest, OutputThatCannotBeWrittenEndsTheRun) {
+  machine.setInstructionLimit(machine.cpu().instructionCount() + 20'000'000);
+  console.failOutput("Broken pipe");
+  const RunOutcome flood = run("flood.com");
+  EXPECT_EQ(flood.end, RunEnd::outputFailed) << flood.message;
+  EXPECT_EQ(flood.message, "cannot write the output (Broken pipe)");
+  EXPECT_EQ(machine.kernel().currentProcess(), 0) << "the program is ended";
+
+  // Lost output fails a program that ends by itself as well.
+  EXPECT_EQ(run("exitcode.com").end, RunEnd::outputFailed);
+}
+
 TEST_F(ProgramRunTest, AFunctionNotProvidedIsReportedOnce) {
   const RunOutcome outcome = run("unknownfn.com");
   EXPECT_EQ(outcome.end, RunEnd::exited);

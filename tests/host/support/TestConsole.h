@@ -20,6 +20,8 @@ class TestConsole final : public ConsoleDevice {
   // Keys waiting in the keyboard now: a poll sees them, and a wait takes them first.
   void press(std::string_view keys) { pressed_.insert(pressed_.end(), keys.begin(), keys.end()); }
   void requestStop() { stopRequested_ = true; }
+  // From now on the output cannot be written, for `why`.
+  void failOutput(std::string why) { outputError_ = std::move(why); }
 
   void write(uint8_t byte) override { output_.push_back(static_cast<char>(byte)); }
   void flush() override { ++flushes_; }
@@ -38,6 +40,7 @@ class TestConsole final : public ConsoleDevice {
     if (!pressed_.empty()) pressed_.pop_front();
   }
   bool stopRequested() const override { return stopRequested_; }
+  std::optional<std::string> outputError() const override { return outputError_; }
 
   const std::string& output() const { return output_; }
   std::string takeOutput() { return std::exchange(output_, {}); }
@@ -49,6 +52,7 @@ class TestConsole final : public ConsoleDevice {
   std::deque<char> pressed_;
   std::string output_;
   bool stopRequested_ = false;
+  std::optional<std::string> outputError_;
   int flushes_ = 0;
 };
 
