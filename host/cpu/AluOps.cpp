@@ -11,62 +11,70 @@ namespace rts86::host {
 namespace {
 
 template <AluOp Op, typename T>
-void aluRmReg(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t aluRmReg(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   const T r = aluCompute<Op, T>(c, readRm<T>(c, m), reg<T>(c, m.reg));
   if constexpr (Op != AluOp::Cmp) writeRm<T>(c, m, r);
+  return ip;
 }
 
 template <AluOp Op, typename T>
-void aluRegRm(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t aluRegRm(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   const T src = readRm<T>(c, m);
   T& dst = reg<T>(c, m.reg);
   const T r = aluCompute<Op, T>(c, dst, src);
   if constexpr (Op != AluOp::Cmp) dst = r;
+  return ip;
 }
 
 template <AluOp Op, typename T>
-void aluAccImm(CpuCore& c) {
-  const T imm = fetch<T>(c);
+uint16_t aluAccImm(CpuCore& c, uint16_t ip) {
+  const T imm = fetch<T>(c, ip);
   T& acc = reg<T>(c, REG_AX);
   const T r = aluCompute<Op, T>(c, acc, imm);
   if constexpr (Op != AluOp::Cmp) acc = r;
+  return ip;
 }
 
 // 80h, 81h, 82h (the 8086's alias of 80h) and 83h (a byte sign-extended to a word).
 template <typename T, bool SignExtended>
-void aluGroupImm(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t aluGroupImm(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   T imm;
   if constexpr (SignExtended) {
-    imm = fetchSigned8(c);
+    imm = fetchSigned8(c, ip);
   } else {
-    imm = fetch<T>(c);
+    imm = fetch<T>(c, ip);
   }
   const T r = aluByIndex<T>(c, m.reg, readRm<T>(c, m), imm);
   if (m.reg != 7) writeRm<T>(c, m, r);
+  return ip;
 }
 
 template <typename T>
-void testRmReg(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t testRmReg(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   logicFlags<T>(c, static_cast<T>(readRm<T>(c, m) & reg<T>(c, m.reg)));
+  return ip;
 }
 
 template <typename T>
-void testAccImm(CpuCore& c) {
-  const T imm = fetch<T>(c);
+uint16_t testAccImm(CpuCore& c, uint16_t ip) {
+  const T imm = fetch<T>(c, ip);
   logicFlags<T>(c, static_cast<T>(reg<T>(c, REG_AX) & imm));
+  return ip;
 }
 
 template <unsigned R>
-void incReg16(CpuCore& c) {
+uint16_t incReg16(CpuCore& c, uint16_t ip) {
   reg16(c, R) = incFlags<uint16_t>(c, reg16(c, R));
+  return ip;
 }
 template <unsigned R>
-void decReg16(CpuCore& c) {
+uint16_t decReg16(CpuCore& c, uint16_t ip) {
   reg16(c, R) = decFlags<uint16_t>(c, reg16(c, R));
+  return ip;
 }
 
 template <unsigned Row>

@@ -25,7 +25,7 @@ RTS86_ALWAYS_INLINE bool lowNibbleNeedsAdjust(const CpuCore& c, uint8_t v) {
   return (v & 0x0F) > 9 || flagSet(c, flag::AF);
 }
 
-void daa(CpuCore& c) {
+uint16_t daa(CpuCore& c, uint16_t ip) {
   const uint8_t old = al(c);
   const bool oldCf = flagSet(c, flag::CF);
   uint16_t f = 0;
@@ -37,10 +37,11 @@ void daa(CpuCore& c) {
     al(c) = static_cast<uint8_t>(al(c) + 0x60);
     f |= flag::CF;
   }
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f | szpFlags(al(c))));
+  setArith(c, static_cast<uint16_t>(f | szpFlags(al(c))));
+  return ip;
 }
 
-void das(CpuCore& c) {
+uint16_t das(CpuCore& c, uint16_t ip) {
   const uint8_t old = al(c);
   const bool oldCf = flagSet(c, flag::CF);
   uint16_t f = 0;
@@ -53,11 +54,12 @@ void das(CpuCore& c) {
     al(c) = static_cast<uint8_t>(al(c) - 0x60);
     f |= flag::CF;
   }
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f | szpFlags(al(c))));
+  setArith(c, static_cast<uint16_t>(f | szpFlags(al(c))));
+  return ip;
 }
 
 template <bool Subtract>
-void asciiAdjust(CpuCore& c) {
+uint16_t asciiAdjust(CpuCore& c, uint16_t ip) {
   uint16_t f = 0;
   if (lowNibbleNeedsAdjust(c, al(c))) {
     al(c) = static_cast<uint8_t>(Subtract ? al(c) - 6 : al(c) + 6);
@@ -65,23 +67,26 @@ void asciiAdjust(CpuCore& c) {
     f = flag::AF | flag::CF;
   }
   al(c) &= 0x0F;
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f | szpFlags(al(c))));
+  setArith(c, static_cast<uint16_t>(f | szpFlags(al(c))));
+  return ip;
 }
 
-void aam(CpuCore& c) {
-  const uint8_t base = fetch8(c);
-  if (base == 0) return raiseInterrupt(c, kDivideErrorVector);
+uint16_t aam(CpuCore& c, uint16_t ip) {
+  const uint8_t base = fetch8(c, ip);
+  if (base == 0) return interruptAt(c, ip, kDivideErrorVector);
   const uint8_t v = al(c);
   ah(c) = static_cast<uint8_t>(v / base);
   al(c) = static_cast<uint8_t>(v % base);
-  setFlags(c, flag::ARITHMETIC, szpFlags(al(c)));
+  setArith(c, szpFlags(al(c)));
+  return ip;
 }
 
-void aad(CpuCore& c) {
-  const uint8_t base = fetch8(c);
+uint16_t aad(CpuCore& c, uint16_t ip) {
+  const uint8_t base = fetch8(c, ip);
   al(c) = static_cast<uint8_t>(al(c) + unsigned{ah(c)} * base);
   ah(c) = 0;
-  setFlags(c, flag::ARITHMETIC, szpFlags(al(c)));
+  setArith(c, szpFlags(al(c)));
+  return ip;
 }
 
 }  // namespace

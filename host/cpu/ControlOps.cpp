@@ -13,7 +13,7 @@ namespace {
 // Condition n of the Jcc opcodes 70h + n.
 template <unsigned N>
 RTS86_ALWAYS_INLINE bool condition(const CpuCore& c) {
-  const uint16_t f = c.regs.flags;
+  const uint16_t f = c.arith;
   const bool sfNeOf = ((f & flag::SF) != 0) != ((f & flag::OF) != 0);
   bool r;
   switch (N >> 1) {
@@ -45,118 +45,117 @@ RTS86_ALWAYS_INLINE bool condition(const CpuCore& c) {
   return (N & 1) ? !r : r;
 }
 
-RTS86_ALWAYS_INLINE void jumpRelative(CpuCore& c, uint16_t displacement) {
-  c.regs.ip = static_cast<uint16_t>(c.regs.ip + displacement);
+RTS86_ALWAYS_INLINE uint16_t relative(uint16_t ip, uint16_t displacement) {
+  return static_cast<uint16_t>(ip + displacement);
 }
 
 template <unsigned N>
-void jcc(CpuCore& c) {
-  const uint16_t d = fetchSigned8(c);
-  if (condition<N>(c)) jumpRelative(c, d);
+uint16_t jcc(CpuCore& c, uint16_t ip) {
+  const uint16_t d = fetchSigned8(c, ip);
+  return condition<N>(c) ? relative(ip, d) : ip;
 }
 
 // E0h LOOPNZ, E1h LOOPZ, E2h LOOP: decrement CX (flags untouched), jump while CX != 0
 // and the ZF condition holds.
 template <unsigned Op>
-void loop(CpuCore& c) {
-  const uint16_t d = fetchSigned8(c);
+uint16_t loop(CpuCore& c, uint16_t ip) {
+  const uint16_t d = fetchSigned8(c, ip);
   uint16_t& cx = reg16(c, REG_CX);
   cx = static_cast<uint16_t>(cx - 1);
   bool go = cx != 0;
   if constexpr (Op == 0) go = go && !flagSet(c, flag::ZF);
   if constexpr (Op == 1) go = go && flagSet(c, flag::ZF);
-  if (go) jumpRelative(c, d);
+  return go ? relative(ip, d) : ip;
 }
 
-void jcxz(CpuCore& c) {
-  const uint16_t d = fetchSigned8(c);
-  if (reg16(c, REG_CX) == 0) jumpRelative(c, d);
+uint16_t jcxz(CpuCore& c, uint16_t ip) {
+  const uint16_t d = fetchSigned8(c, ip);
+  return reg16(c, REG_CX) == 0 ? relative(ip, d) : ip;
 }
 
-void jmpNear(CpuCore& c) {
-  const uint16_t d = fetch16(c);
-  jumpRelative(c, d);
+uint16_t jmpNear(CpuCore& c, uint16_t ip) {
+  const uint16_t d = fetch16(c, ip);
+  return relative(ip, d);
 }
-void jmpShort(CpuCore& c) {
-  const uint16_t d = fetchSigned8(c);
-  jumpRelative(c, d);
+uint16_t jmpShort(CpuCore& c, uint16_t ip) {
+  const uint16_t d = fetchSigned8(c, ip);
+  return relative(ip, d);
 }
-void jmpFar(CpuCore& c) {
-  const uint16_t ip = fetch16(c);
-  const uint16_t cs = fetch16(c);
-  c.regs.ip = ip;
-  c.regs.cs() = cs;
+uint16_t jmpFar(CpuCore& c, uint16_t ip) {
+  const uint16_t target = fetch16(c, ip);
+  c.regs.cs() = fetch16(c, ip);
+  return target;
 }
-void callNear(CpuCore& c) {
-  const uint16_t d = fetch16(c);
-  push16(c, c.regs.ip);
-  jumpRelative(c, d);
+uint16_t callNear(CpuCore& c, uint16_t ip) {
+  const uint16_t d = fetch16(c, ip);
+  push16(c, ip);
+  return relative(ip, d);
 }
-void callFar(CpuCore& c) {
-  const uint16_t ip = fetch16(c);
-  const uint16_t cs = fetch16(c);
+uint16_t callFar(CpuCore& c, uint16_t ip) {
+  const uint16_t target = fetch16(c, ip);
+  const uint16_t cs = fetch16(c, ip);
   push16(c, c.regs.cs());
-  push16(c, c.regs.ip);
-  c.regs.ip = ip;
+  push16(c, ip);
   c.regs.cs() = cs;
+  return target;
 }
 
 template <bool WithImmediate>
-void retNear(CpuCore& c) {
+uint16_t retNear(CpuCore& c, uint16_t ip) {
   uint16_t release = 0;
-  if constexpr (WithImmediate) release = fetch16(c);
-  c.regs.ip = pop16(c);
+  if constexpr (WithImmediate) release = fetch16(c, ip);
+  const uint16_t target = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + release);
+  return target;
 }
 template <bool WithImmediate>
-void retFar(CpuCore& c) {
+uint16_t retFar(CpuCore& c, uint16_t ip) {
   uint16_t release = 0;
-  if constexpr (WithImmediate) release = fetch16(c);
-  c.regs.ip = pop16(c);
+  if constexpr (WithImmediate) release = fetch16(c, ip);
+  const uint16_t target = pop16(c);
   c.regs.cs() = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + release);
+  return target;
 }
 
 // FEh: /0 INC, /1 DEC of a byte; the rest is undefined.
-void groupFE(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.reg > 1) return undefinedOpcode(c);
+uint16_t groupFE(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.reg > 1) return undefinedOpcode(c, ip);
   const uint8_t v = readRm<uint8_t>(c, m);
   writeRm<uint8_t>(c, m, m.reg == 0 ? incFlags<uint8_t>(c, v) : decFlags<uint8_t>(c, v));
+  return ip;
 }
 
 // FFh: /0 INC, /1 DEC, /2 CALL near, /3 CALL far, /4 JMP near, /5 JMP far, /6 PUSH;
 // /7 and the far forms with a register operand are undefined.
-void groupFF(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t groupFF(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   switch (m.reg) {
     case 0:
       writeRm<uint16_t>(c, m, incFlags<uint16_t>(c, readRm<uint16_t>(c, m)));
-      return;
+      return ip;
     case 1:
       writeRm<uint16_t>(c, m, decFlags<uint16_t>(c, readRm<uint16_t>(c, m)));
-      return;
+      return ip;
     case 2: {
       const uint16_t target = readRm<uint16_t>(c, m);
-      push16(c, c.regs.ip);
-      c.regs.ip = target;
-      return;
+      push16(c, ip);
+      return target;
     }
     case 4:
-      c.regs.ip = readRm<uint16_t>(c, m);
-      return;
+      return readRm<uint16_t>(c, m);
     case 3:
     case 5: {
-      if (m.isReg) return undefinedOpcode(c);
-      const uint16_t ip = load16(c, m.base, m.off);
+      if (m.isReg) return undefinedOpcode(c, ip);
+      const uint16_t target = load16(c, m.base, m.off);
       const uint16_t cs = readRmHighWord(c, m);
       if (m.reg == 3) {
         push16(c, c.regs.cs());
-        push16(c, c.regs.ip);
+        push16(c, ip);
       }
-      c.regs.ip = ip;
       c.regs.cs() = cs;
-      return;
+      return target;
     }
     case 6: {
       uint16_t& sp = reg16(c, REG_SP);
@@ -164,10 +163,10 @@ void groupFF(CpuCore& c) {
       const uint16_t v = readRm<uint16_t>(c, m);
       sp = static_cast<uint16_t>(sp - 2);
       store16(c, segBase(c, SEG_SS), sp, pushesSp ? sp : v);  // as PUSH SP
-      return;
+      return ip;
     }
     default:
-      return undefinedOpcode(c);
+      return undefinedOpcode(c, ip);
   }
 }
 

@@ -86,7 +86,7 @@ void Cpu::requestStop() {
 }
 
 void Cpu::raiseInterrupt(uint8_t vector) {
-  core_->regs.flags = normalisedFlags(core_->regs.flags);
+  loadFlags(*core_, core_->regs.flags);  // outside run() the register file holds all
   deliverThroughVector(*core_, vector);
 }
 

@@ -2,6 +2,16 @@
 // The interpreter's state and the primitives every opcode handler uses: instruction
 // fetch, memory access with the real-mode wrap rules, the stack, register access.
 //
+// Two things live outside the register file while instructions run, so that no
+// instruction waits on a value the previous one stored to memory:
+//   - IP: a handler takes the IP after its opcode and returns the IP of the next
+//     instruction; regs.ip is current only where a handler syncs it (before it pushes a
+//     return address through a helper, raises an interrupt, or calls a host entry);
+//   - the six arithmetic flags: in CpuCore::arith, written whole by most ALU results;
+//     regs.flags holds the others. materialiseFlags() merges them into regs.flags (for
+//     PUSHF, an interrupt frame, a host entry, the end of a run), loadFlags() splits.
+// Outside run(), regs holds everything.
+//
 // Memory is reached through the raw byte array. A word access takes the fast path (one
 // unaligned load or store) unless its offset is FFFFh (the high byte then comes from
 // offset 0 of the same segment) or its linear address is FFFFFh (the high byte then comes
@@ -25,7 +35,9 @@ static_assert(
 #define RTS86_ALWAYS_INLINE inline __attribute__((always_inline))
 
 struct CpuCore;
-using OpHandler = void (*)(CpuCore&);
+// Executes one instruction whose opcode has been fetched; ip is the IP after the opcode.
+// Returns the IP of the next instruction.
+using OpHandler = uint16_t (*)(CpuCore& c, uint16_t ip);
 
 struct HostEntryRecord {
   HostEntryFn fn;
@@ -59,6 +71,7 @@ struct CpuCore {
   CpuCore(AddressSpace& space, Cpu& cpu);
 
   Registers regs;
+  uint16_t arith = 0;  // CF PF AF ZF SF OF while running (see above)
   uint8_t* const mem;
 
   // Decoding state of the current instruction. The segment indices are what DS-based and
@@ -107,8 +120,9 @@ RTS86_ALWAYS_INLINE uint32_t segBase(const CpuCore& c, unsigned seg) {
   return uint32_t{c.regs.seg[seg]} << 4;
 }
 
+// A flag as the instruction sees it: arithmetic ones from arith, the others from FLAGS.
 RTS86_ALWAYS_INLINE bool flagSet(const CpuCore& c, uint16_t bit) {
-  return (c.regs.flags & bit) != 0;
+  return ((bit & flag::ARITHMETIC) ? (c.arith & bit) : (c.regs.flags & bit)) != 0;
 }
 
 // ---- Memory -------------------------------------------------------------------------
@@ -159,27 +173,27 @@ RTS86_ALWAYS_INLINE void store(CpuCore& c, uint32_t base, uint16_t off, T v) {
 
 // ---- Instruction fetch (IP wraps inside CS) -----------------------------------------
 
-RTS86_ALWAYS_INLINE uint8_t fetch8(CpuCore& c) {
-  const uint8_t b = load8(c, segBase(c, SEG_CS), c.regs.ip);
-  c.regs.ip = static_cast<uint16_t>(c.regs.ip + 1);
+RTS86_ALWAYS_INLINE uint8_t fetch8(const CpuCore& c, uint16_t& ip) {
+  const uint8_t b = load8(c, segBase(c, SEG_CS), ip);
+  ip = static_cast<uint16_t>(ip + 1);
   return b;
 }
-RTS86_ALWAYS_INLINE uint16_t fetch16(CpuCore& c) {
-  const uint16_t w = load16(c, segBase(c, SEG_CS), c.regs.ip);
-  c.regs.ip = static_cast<uint16_t>(c.regs.ip + 2);
+RTS86_ALWAYS_INLINE uint16_t fetch16(const CpuCore& c, uint16_t& ip) {
+  const uint16_t w = load16(c, segBase(c, SEG_CS), ip);
+  ip = static_cast<uint16_t>(ip + 2);
   return w;
 }
 template <typename T>
-RTS86_ALWAYS_INLINE T fetch(CpuCore& c) {
+RTS86_ALWAYS_INLINE T fetch(const CpuCore& c, uint16_t& ip) {
   if constexpr (sizeof(T) == 1) {
-    return fetch8(c);
+    return fetch8(c, ip);
   } else {
-    return fetch16(c);
+    return fetch16(c, ip);
   }
 }
 // An 8-bit immediate sign-extended to a word.
-RTS86_ALWAYS_INLINE uint16_t fetchSigned8(CpuCore& c) {
-  return static_cast<uint16_t>(static_cast<int8_t>(fetch8(c)));
+RTS86_ALWAYS_INLINE uint16_t fetchSigned8(const CpuCore& c, uint16_t& ip) {
+  return static_cast<uint16_t>(static_cast<int8_t>(fetch8(c, ip)));
 }
 
 // ---- Stack (always SS, SP wraps inside the segment) ----------------------------------
@@ -200,6 +214,17 @@ RTS86_ALWAYS_INLINE uint16_t pop16(CpuCore& c) {
 RTS86_ALWAYS_INLINE uint16_t normalisedFlags(uint16_t v) {
   return static_cast<uint16_t>((v & FLAGS_WRITABLE) | FLAGS_FIXED_ONES);
 }
+// Merges the arithmetic flags into regs.flags and returns FLAGS.
+RTS86_ALWAYS_INLINE uint16_t materialiseFlags(CpuCore& c) {
+  c.regs.flags =
+      normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
+  return c.regs.flags;
+}
+// Sets FLAGS to v (normalised), the arithmetic flags included.
+RTS86_ALWAYS_INLINE void loadFlags(CpuCore& c, uint16_t v) {
+  c.regs.flags = normalisedFlags(v);
+  c.arith = static_cast<uint16_t>(c.regs.flags & flag::ARITHMETIC);
+}
 
 // ---- Interrupts (Interrupts.cpp) ----------------------------------------------------
 
@@ -211,8 +236,17 @@ void raiseInterrupt(CpuCore& c, uint8_t n);
 void deliverThroughVector(CpuCore& c, uint8_t n);
 // Calls a host entry and applies its outcome.
 void callHostEntry(CpuCore& c, const HostEntryRecord& entry);
-// The undefined-opcode interrupt: return address the instruction's first byte.
-void undefinedOpcode(CpuCore& c);
+// The undefined-opcode interrupt, its return address the instruction's first byte.
+// Returns the IP to go on at.
+uint16_t undefinedOpcode(CpuCore& c, uint16_t ip);
+
+// Raises interrupt n from a handler, with `ip` as the return address; returns the IP to
+// go on at.
+RTS86_ALWAYS_INLINE uint16_t interruptAt(CpuCore& c, uint16_t ip, uint8_t n) {
+  c.regs.ip = ip;
+  raiseInterrupt(c, n);
+  return c.regs.ip;
+}
 
 // ---- Opcode table (one installer per family) ----------------------------------------
 

@@ -1,5 +1,5 @@
 #pragma once
-// Flag computation for the arithmetic and logic results, kept eagerly in regs.flags.
+// Flag computation for the arithmetic and logic results, kept eagerly in CpuCore::arith.
 
 #include <array>
 #include <cstdint>
@@ -34,53 +34,140 @@ RTS86_ALWAYS_INLINE uint16_t szpFlags(T r) {
                                (v == 0 ? flag::ZF : 0u));
 }
 
-RTS86_ALWAYS_INLINE void setFlags(CpuCore& c, uint16_t mask, uint16_t bits) {
-  c.regs.flags = static_cast<uint16_t>((c.regs.flags & ~mask) | bits);
+// All six arithmetic flags at once: nothing is read, so no result waits on the last.
+RTS86_ALWAYS_INLINE void setArith(CpuCore& c, uint16_t bits) {
+  c.arith = bits;
 }
+// Some of the arithmetic flags (mask), the others kept.
+RTS86_ALWAYS_INLINE void setArith(CpuCore& c, uint16_t mask, uint16_t bits) {
+  c.arith = static_cast<uint16_t>((c.arith & ~mask) | bits);
+}
+
+// The six flags of a + b + carry and a - b - borrow (carry and borrow 0 or 1), as the
+// 8086 defines them, computed portably.
+template <typename T>
+RTS86_ALWAYS_INLINE uint16_t addFlagsPortable(T a, T b, uint32_t carry) {
+  const uint32_t r = uint32_t{a} + b + carry;
+  return static_cast<uint16_t>(szpFlags(static_cast<T>(r)) | ((r >> kBits<T>)&1u) |
+                               ((a ^ b ^ r) & flag::AF) |
+                               ((((a ^ r) & (b ^ r)) >> (kBits<T> - 1) & 1u) << 11));
+}
+template <typename T>
+RTS86_ALWAYS_INLINE uint16_t subFlagsPortable(T a, T b, uint32_t borrow) {
+  const uint32_t r = uint32_t{a} - b - borrow;
+  return static_cast<uint16_t>(szpFlags(static_cast<T>(r)) | ((r >> kBits<T>)&1u) |
+                               ((a ^ b ^ r) & flag::AF) |
+                               ((((a ^ b) & (a ^ r)) >> (kBits<T> - 1) & 1u) << 11));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// On an x86 host its own ADC and SBB compute the flags exactly as the 8086 defines them:
+// LAHF takes SF ZF AF PF CF, SETO takes OF. A third of the cost of computing them.
+#define RTS86_HOST_FLAGS 1
+
+RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
+  constexpr uint32_t kLahfFlags = flag::SF | flag::ZF | flag::AF | flag::PF | flag::CF;
+  return static_cast<uint16_t>(((ax >> 8) & kLahfFlags) | (uint32_t{of} << 11));
+}
+
+// a + b + carry into a; returns the flags.
+template <typename T>
+RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
+  uint32_t ax;
+  uint8_t of;
+  if constexpr (sizeof(T) == 1) {
+    asm("shrl $1, %[cf]\n\tadcb %[b], %[a]\n\tlahf\n\tseto %[of]"
+        : [a] "+q"(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of)
+        : [b] "q"(b)
+        : "cc");
+  } else {
+    asm("shrl $1, %[cf]\n\tadcw %[b], %[a]\n\tlahf\n\tseto %[of]"
+        : [a] "+r"(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of)
+        : [b] "r"(b)
+        : "cc");
+  }
+  return fromHostFlags(ax, of);
+}
+// a - b - borrow into a; returns the flags.
+template <typename T>
+RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
+  uint32_t ax;
+  uint8_t of;
+  if constexpr (sizeof(T) == 1) {
+    asm("shrl $1, %[cf]\n\tsbbb %[b], %[a]\n\tlahf\n\tseto %[of]"
+        : [a] "+q"(a), [cf] "+r"(borrow), "=&a"(ax), [of] "=q"(of)
+        : [b] "q"(b)
+        : "cc");
+  } else {
+    asm("shrl $1, %[cf]\n\tsbbw %[b], %[a]\n\tlahf\n\tseto %[of]"
+        : [a] "+r"(a), [cf] "+r"(borrow), "=&a"(ax), [of] "=q"(of)
+        : [b] "r"(b)
+        : "cc");
+  }
+  return fromHostFlags(ax, of);
+}
+// SF, ZF and PF of a result.
+template <typename T>
+RTS86_ALWAYS_INLINE uint16_t szpOnHost(T r) {
+  uint32_t ax;
+  if constexpr (sizeof(T) == 1) {
+    asm("testb %[r], %[r]\n\tlahf" : "=a"(ax) : [r] "q"(r) : "cc");
+  } else {
+    asm("testw %[r], %[r]\n\tlahf" : "=a"(ax) : [r] "r"(r) : "cc");
+  }
+  return static_cast<uint16_t>((ax >> 8) & (flag::SF | flag::ZF | flag::PF));
+}
+#endif
 
 // Addition a + b + carry; sets all six arithmetic flags.
 template <typename T>
 RTS86_ALWAYS_INLINE T addFlags(CpuCore& c, T a, T b, uint32_t carry) {
-  const uint32_t r = uint32_t{a} + b + carry;
-  const T res = static_cast<T>(r);
-  const uint32_t f = szpFlags(res) | ((r >> kBits<T>)&1u) | ((a ^ b ^ r) & flag::AF) |
-                     ((((a ^ r) & (b ^ r)) >> (kBits<T> - 1) & 1u) << 11);
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f));
-  return res;
+#ifdef RTS86_HOST_FLAGS
+  setArith(c, addOnHost<T>(a, b, carry));
+  return a;
+#else
+  setArith(c, addFlagsPortable<T>(a, b, carry));
+  return static_cast<T>(a + b + carry);
+#endif
 }
 
 // Subtraction a - b - borrow; sets all six arithmetic flags.
 template <typename T>
 RTS86_ALWAYS_INLINE T subFlags(CpuCore& c, T a, T b, uint32_t borrow) {
-  const uint32_t r = uint32_t{a} - b - borrow;
-  const T res = static_cast<T>(r);
-  const uint32_t f = szpFlags(res) | ((r >> kBits<T>)&1u) | ((a ^ b ^ r) & flag::AF) |
-                     ((((a ^ b) & (a ^ r)) >> (kBits<T> - 1) & 1u) << 11);
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(f));
-  return res;
+#ifdef RTS86_HOST_FLAGS
+  setArith(c, subOnHost<T>(a, b, borrow));
+  return a;
+#else
+  setArith(c, subFlagsPortable<T>(a, b, borrow));
+  return static_cast<T>(a - b - borrow);
+#endif
 }
 
 // AND, OR, XOR, TEST: CF and OF clear, SF ZF PF from the result. AF is undefined on the
 // 8086; this processor clears it.
 template <typename T>
 RTS86_ALWAYS_INLINE T logicFlags(CpuCore& c, T res) {
-  setFlags(c, flag::ARITHMETIC, szpFlags(res));
+#ifdef RTS86_HOST_FLAGS
+  setArith(c, szpOnHost<T>(res));
+#else
+  setArith(c, szpFlags(res));
+#endif
   return res;
 }
 
 // INC and DEC leave CF as it was.
 template <typename T>
 RTS86_ALWAYS_INLINE T incFlags(CpuCore& c, T a) {
-  const uint16_t cf = c.regs.flags & flag::CF;
+  const uint16_t cf = c.arith & flag::CF;
   const T r = addFlags<T>(c, a, 1, 0);
-  setFlags(c, flag::CF, cf);
+  setArith(c, flag::CF, cf);
   return r;
 }
 template <typename T>
 RTS86_ALWAYS_INLINE T decFlags(CpuCore& c, T a) {
-  const uint16_t cf = c.regs.flags & flag::CF;
+  const uint16_t cf = c.arith & flag::CF;
   const T r = subFlags<T>(c, a, 1, 0);
-  setFlags(c, flag::CF, cf);
+  setArith(c, flag::CF, cf);
   return r;
 }
 
@@ -92,8 +179,8 @@ template <AluOp Op, typename T>
 RTS86_ALWAYS_INLINE T aluCompute(CpuCore& c, T a, T b) {
   if constexpr (Op == AluOp::Add) return addFlags<T>(c, a, b, 0);
   if constexpr (Op == AluOp::Or) return logicFlags<T>(c, static_cast<T>(a | b));
-  if constexpr (Op == AluOp::Adc) return addFlags<T>(c, a, b, c.regs.flags & flag::CF);
-  if constexpr (Op == AluOp::Sbb) return subFlags<T>(c, a, b, c.regs.flags & flag::CF);
+  if constexpr (Op == AluOp::Adc) return addFlags<T>(c, a, b, c.arith & flag::CF);
+  if constexpr (Op == AluOp::Sbb) return subFlags<T>(c, a, b, c.arith & flag::CF);
   if constexpr (Op == AluOp::And) return logicFlags<T>(c, static_cast<T>(a & b));
   if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) return subFlags<T>(c, a, b, 0);
   if constexpr (Op == AluOp::Xor) return logicFlags<T>(c, static_cast<T>(a ^ b));

@@ -32,7 +32,7 @@ RTS86_ALWAYS_INLINE uint32_t vectorAt(const CpuCore& c, uint8_t n) {
 }
 
 RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
-  push16(c, normalisedFlags(c.regs.flags));
+  push16(c, materialiseFlags(c));
   c.regs.flags &= static_cast<uint16_t>(~(flag::IF | flag::TF));
   push16(c, c.regs.cs());
   push16(c, c.regs.ip);
@@ -44,40 +44,44 @@ RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
 RTS86_ALWAYS_INLINE void popFrame(CpuCore& c) {
   c.regs.ip = pop16(c);
   c.regs.cs() = pop16(c);
-  c.regs.flags = normalisedFlags(pop16(c));
+  loadFlags(c, pop16(c));
   if (flagSet(c, flag::TF)) c.attentionBits |= attention::RECHECK;
 }
 
-void intN(CpuCore& c) {
-  raiseInterrupt(c, fetch8(c));
+uint16_t intN(CpuCore& c, uint16_t ip) {
+  const uint8_t n = fetch8(c, ip);
+  return interruptAt(c, ip, n);
 }
-void int3(CpuCore& c) {
-  raiseInterrupt(c, kBreakpointVector);
+uint16_t int3(CpuCore& c, uint16_t ip) {
+  return interruptAt(c, ip, kBreakpointVector);
 }
-void into(CpuCore& c) {
-  if (flagSet(c, flag::OF)) raiseInterrupt(c, kOverflowVector);
+uint16_t into(CpuCore& c, uint16_t ip) {
+  return flagSet(c, flag::OF) ? interruptAt(c, ip, kOverflowVector) : ip;
 }
-void iret(CpuCore& c) {
+uint16_t iret(CpuCore& c, uint16_t) {
   popFrame(c);
+  return c.regs.ip;
 }
 
-void hlt(CpuCore& c) {
+uint16_t hlt(CpuCore& c, uint16_t ip) {
   c.haltIp = c.instrStart;
   c.attentionBits |= attention::HALT;
+  return ip;
 }
 
 // 0Fh is undefined on the 80186; 0F 0B at a registered address is a host entry reached
 // by a jump, a call or a return, with an interrupt frame on the stack.
-void opcode0F(CpuCore& c) {
-  const auto at = static_cast<uint16_t>(c.regs.ip - 1);
-  if (at == c.instrStart && load8(c, segBase(c, SEG_CS), c.regs.ip) == HOST_ENTRY_BYTE1) {
+uint16_t opcode0F(CpuCore& c, uint16_t ip) {
+  const auto at = static_cast<uint16_t>(ip - 1);
+  if (at == c.instrStart && load8(c, segBase(c, SEG_CS), ip) == HOST_ENTRY_BYTE1) {
     const auto it = c.entries.find((segBase(c, SEG_CS) + at) & AddressSpace::kMask);
     if (it != c.entries.end()) {
       popFrame(c);
-      return callHostEntry(c, it->second);
+      callHostEntry(c, it->second);
+      return c.regs.ip;
     }
   }
-  undefinedOpcode(c);
+  return undefinedOpcode(c, ip);
 }
 
 }  // namespace
@@ -97,8 +101,9 @@ void deliverThroughVector(CpuCore& c, uint8_t n) {
 }
 
 void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
+  materialiseFlags(c);
   const EntryOutcome outcome = entry.fn(entry.context, c.owner);
-  c.regs.flags = normalisedFlags(c.regs.flags);
+  loadFlags(c, c.regs.flags);
   switch (outcome.action) {
     case EntryOutcome::Action::Continue:
       break;
@@ -116,10 +121,9 @@ void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
   }
 }
 
-void undefinedOpcode(CpuCore& c) {
+uint16_t undefinedOpcode(CpuCore& c, uint16_t) {
   // On the 80186 the return address is the undefined instruction itself.
-  c.regs.ip = c.instrStart;
-  raiseInterrupt(c, kUndefinedOpcodeVector);
+  return interruptAt(c, c.instrStart, kUndefinedOpcodeVector);
 }
 
 void installInterruptOps(OpcodeTable& t) {

@@ -10,35 +10,46 @@ namespace rts86::host {
 namespace {
 
 template <uint16_t Bit, bool On>
-void setFlag(CpuCore& c) {
-  c.regs.flags = static_cast<uint16_t>(On ? (c.regs.flags | Bit) : (c.regs.flags & ~Bit));
+uint16_t setFlag(CpuCore& c, uint16_t ip) {
+  uint16_t& f = (Bit & flag::ARITHMETIC) ? c.arith : c.regs.flags;
+  f = static_cast<uint16_t>(On ? (f | Bit) : (f & ~Bit));
+  return ip;
 }
-void cmc(CpuCore& c) {
-  c.regs.flags ^= flag::CF;
+uint16_t cmc(CpuCore& c, uint16_t ip) {
+  c.arith ^= flag::CF;
+  return ip;
 }
 
-void wait(CpuCore&) {}
-void esc(CpuCore& c) {
-  static_cast<void>(decodeModRm(c));
+uint16_t wait(CpuCore&, uint16_t ip) {
+  return ip;
+}
+uint16_t esc(CpuCore& c, uint16_t ip) {
+  static_cast<void>(decodeModRm(c, ip));
+  return ip;
 }
 
 template <typename T>
-void inFromPort(CpuCore& c) {
+uint16_t inFromPort(CpuCore& c, uint16_t ip) {
   reg<T>(c, REG_AX) = static_cast<T>(~T{0});
+  return ip;
 }
 template <typename T>
-void inImmediate(CpuCore& c) {
-  static_cast<void>(fetch8(c));
-  inFromPort<T>(c);
+uint16_t inImmediate(CpuCore& c, uint16_t ip) {
+  static_cast<void>(fetch8(c, ip));
+  return inFromPort<T>(c, ip);
 }
-void outImmediate(CpuCore& c) {
-  static_cast<void>(fetch8(c));
+uint16_t outImmediate(CpuCore& c, uint16_t ip) {
+  static_cast<void>(fetch8(c, ip));
+  return ip;
 }
-void outDx(CpuCore&) {}
+uint16_t outDx(CpuCore&, uint16_t ip) {
+  return ip;
+}
 
 // D6h: AL = FFh if CF, else 00h; no flags change.
-void salc(CpuCore& c) {
+uint16_t salc(CpuCore& c, uint16_t ip) {
   reg8(c, 0) = flagSet(c, flag::CF) ? 0xFF : 0x00;
+  return ip;
 }
 
 }  // namespace

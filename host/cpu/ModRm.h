@@ -18,9 +18,9 @@ struct ModRm {
   uint32_t base;  // memory operand: linear base of its segment
 };
 
-// Fetches the ModR/M byte and its displacement.
-RTS86_ALWAYS_INLINE ModRm decodeModRm(CpuCore& c) {
-  const uint8_t b = fetch8(c);
+// Fetches the ModR/M byte and its displacement, advancing ip.
+RTS86_ALWAYS_INLINE ModRm decodeModRm(const CpuCore& c, uint16_t& ip) {
+  const uint8_t b = fetch8(c, ip);
   ModRm m;
   m.reg = static_cast<uint8_t>((b >> 3) & 7u);
   m.rm = static_cast<uint8_t>(b & 7u);
@@ -55,7 +55,7 @@ RTS86_ALWAYS_INLINE ModRm decodeModRm(CpuCore& c) {
       break;
     case 6:
       if (mod == 0) {
-        ea = fetch16(c);
+        ea = fetch16(c, ip);
       } else {
         ea = w[REG_BP];
         seg = c.stackSeg;
@@ -66,9 +66,9 @@ RTS86_ALWAYS_INLINE ModRm decodeModRm(CpuCore& c) {
       break;
   }
   if (mod == 1) {
-    ea = static_cast<uint16_t>(ea + fetchSigned8(c));
+    ea = static_cast<uint16_t>(ea + fetchSigned8(c, ip));
   } else if (mod == 2) {
-    ea = static_cast<uint16_t>(ea + fetch16(c));
+    ea = static_cast<uint16_t>(ea + fetch16(c, ip));
   }
   m.off = ea;
   m.base = segBase(c, seg);

@@ -9,108 +9,128 @@ namespace rts86::host {
 namespace {
 
 template <typename T>
-void movRmReg(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t movRmReg(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   writeRm<T>(c, m, reg<T>(c, m.reg));
+  return ip;
 }
 
 template <typename T>
-void movRegRm(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t movRegRm(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   reg<T>(c, m.reg) = readRm<T>(c, m);
+  return ip;
 }
 
 // C6h, C7h: only /0 is defined.
 template <typename T>
-void movRmImm(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.reg != 0) return undefinedOpcode(c);
-  writeRm<T>(c, m, fetch<T>(c));
+uint16_t movRmImm(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.reg != 0) return undefinedOpcode(c, ip);
+  writeRm<T>(c, m, fetch<T>(c, ip));
+  return ip;
 }
 
 template <unsigned R>
-void movReg8Imm(CpuCore& c) {
-  reg8(c, R) = fetch8(c);
+uint16_t movReg8Imm(CpuCore& c, uint16_t ip) {
+  reg8(c, R) = fetch8(c, ip);
+  return ip;
 }
 template <unsigned R>
-void movReg16Imm(CpuCore& c) {
-  reg16(c, R) = fetch16(c);
+uint16_t movReg16Imm(CpuCore& c, uint16_t ip) {
+  reg16(c, R) = fetch16(c, ip);
+  return ip;
 }
 
 // A0h-A3h: the accumulator and a direct address in the data segment.
 template <typename T>
-void movAccMem(CpuCore& c) {
-  const uint16_t off = fetch16(c);
+uint16_t movAccMem(CpuCore& c, uint16_t ip) {
+  const uint16_t off = fetch16(c, ip);
   reg<T>(c, REG_AX) = load<T>(c, segBase(c, c.dataSeg), off);
+  return ip;
 }
 template <typename T>
-void movMemAcc(CpuCore& c) {
-  const uint16_t off = fetch16(c);
+uint16_t movMemAcc(CpuCore& c, uint16_t ip) {
+  const uint16_t off = fetch16(c, ip);
   store<T>(c, segBase(c, c.dataSeg), off, reg<T>(c, REG_AX));
+  return ip;
 }
 
 // 8Ch, 8Eh: the segment registers ES CS SS DS are 0-3 of the reg field. The 8086's
 // aliases 4-7 are undefined on the 80186, and so is loading CS this way.
-void movRmSeg(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.reg > 3) return undefinedOpcode(c);
+uint16_t movRmSeg(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.reg > 3) return undefinedOpcode(c, ip);
   writeRm<uint16_t>(c, m, c.regs.seg[m.reg]);
+  return ip;
 }
-void movSegRm(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.reg > 3 || m.reg == SEG_CS) return undefinedOpcode(c);
+uint16_t movSegRm(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.reg > 3 || m.reg == SEG_CS) return undefinedOpcode(c, ip);
   c.regs.seg[m.reg] = readRm<uint16_t>(c, m);
   c.inhibitTrap = true;  // no interrupt between loading SS and loading SP
+  return ip;
 }
 
 // LEA, LDS and LES with a register operand are undefined (interrupt 6).
-void lea(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.isReg) return undefinedOpcode(c);
+uint16_t lea(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.isReg) return undefinedOpcode(c, ip);
   reg16(c, m.reg) = m.off;
+  return ip;
 }
 template <unsigned Seg>
-void loadFarPointer(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.isReg) return undefinedOpcode(c);
+uint16_t loadFarPointer(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.isReg) return undefinedOpcode(c, ip);
   const uint16_t off = load16(c, m.base, m.off);
   c.regs.seg[Seg] = readRmHighWord(c, m);
   reg16(c, m.reg) = off;
+  return ip;
 }
 
 template <typename T>
-void xchgRmReg(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t xchgRmReg(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   const T v = readRm<T>(c, m);
   writeRm<T>(c, m, reg<T>(c, m.reg));
   reg<T>(c, m.reg) = v;
+  return ip;
 }
 
 template <unsigned R>
-void xchgAx(CpuCore& c) {
+uint16_t xchgAx(CpuCore& c, uint16_t ip) {
   std::swap(reg16(c, REG_AX), reg16(c, R));
+  return ip;
 }
 
-void nop(CpuCore&) {}
+uint16_t nop(CpuCore&, uint16_t ip) {
+  return ip;
+}
 
-void cbw(CpuCore& c) {
+uint16_t cbw(CpuCore& c, uint16_t ip) {
   reg16(c, REG_AX) = static_cast<uint16_t>(static_cast<int8_t>(reg8(c, 0)));
+  return ip;
 }
-void cwd(CpuCore& c) {
+uint16_t cwd(CpuCore& c, uint16_t ip) {
   reg16(c, REG_DX) = (reg16(c, REG_AX) & 0x8000) ? 0xFFFF : 0x0000;
+  return ip;
 }
 
 constexpr uint16_t kAhFlags = flag::SF | flag::ZF | flag::AF | flag::PF | flag::CF;
-void sahf(CpuCore& c) {
-  c.regs.flags = static_cast<uint16_t>((c.regs.flags & ~kAhFlags) | (reg8(c, 4) & kAhFlags));
+uint16_t sahf(CpuCore& c, uint16_t ip) {
+  c.arith = static_cast<uint16_t>((c.arith & ~kAhFlags) | (reg8(c, 4) & kAhFlags));
+  return ip;
 }
-void lahf(CpuCore& c) {
-  reg8(c, 4) = static_cast<uint8_t>((c.regs.flags & kAhFlags) | 0x02);
+uint16_t lahf(CpuCore& c, uint16_t ip) {
+  reg8(c, 4) = static_cast<uint8_t>((c.arith & kAhFlags) | 0x02);
+  return ip;
 }
 
-void xlat(CpuCore& c) {
+uint16_t xlat(CpuCore& c, uint16_t ip) {
   const uint16_t off = static_cast<uint16_t>(reg16(c, REG_BX) + reg8(c, 0));
   reg8(c, 0) = load8(c, segBase(c, c.dataSeg), off);
+  return ip;
 }
 
 template <unsigned R>

@@ -27,7 +27,7 @@ using Signed = std::conditional_t<sizeof(T) == 1, int8_t, int16_t>;
 template <typename T>
 RTS86_ALWAYS_INLINE void mulFlags(CpuCore& c, T low, bool upperSignificant) {
   const uint16_t cfOf = upperSignificant ? (flag::CF | flag::OF) : 0;
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(szpFlags(low) | cfOf));
+  setArith(c, static_cast<uint16_t>(szpFlags(low) | cfOf));
 }
 
 // The double-width accumulator: AX for bytes, DX:AX for words.
@@ -66,51 +66,55 @@ void imul(CpuCore& c, T src) {
   mulFlags<T>(c, static_cast<T>(up), p != static_cast<Signed<T>>(p));
 }
 
+// The divisions return false for the divide error.
 template <typename T>
-void div(CpuCore& c, T src) {
+bool div(CpuCore& c, T src) {
   const uint32_t dividend = wideAccumulator<T>(c);
-  if (src == 0 || dividend / src > static_cast<T>(~T{0}))
-    return raiseInterrupt(c, kDivideErrorVector);
+  if (src == 0 || dividend / src > static_cast<T>(~T{0})) return false;
   setWideAccumulator<T>(c, dividend / src, dividend % src);
+  return true;
 }
 
 template <typename T>
-void idiv(CpuCore& c, T src) {
+bool idiv(CpuCore& c, T src) {
   constexpr int64_t kMaxQuotient = (int64_t{1} << (kBits<T> - 1)) - 1;
   const int64_t divisor = static_cast<Signed<T>>(src);
   const uint32_t raw = wideAccumulator<T>(c);
   const int64_t dividend =
       sizeof(T) == 1 ? int64_t{static_cast<int16_t>(raw)} : int64_t{static_cast<int32_t>(raw)};
-  if (divisor == 0) return raiseInterrupt(c, kDivideErrorVector);
+  if (divisor == 0) return false;
   const int64_t q = dividend / divisor;
-  if (q > kMaxQuotient || q < -kMaxQuotient) return raiseInterrupt(c, kDivideErrorVector);
+  if (q > kMaxQuotient || q < -kMaxQuotient) return false;
   setWideAccumulator<T>(c, static_cast<uint32_t>(q), static_cast<uint32_t>(dividend % divisor));
+  return true;
 }
 
 template <typename T>
-void unaryGroup(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t unaryGroup(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   switch (m.reg) {
     case 0:
     case 1: {  // TEST (/1 is the 8086's alias)
       const T v = readRm<T>(c, m);
-      logicFlags<T>(c, static_cast<T>(v & fetch<T>(c)));
-      return;
+      logicFlags<T>(c, static_cast<T>(v & fetch<T>(c, ip)));
+      return ip;
     }
     case 2:
       writeRm<T>(c, m, static_cast<T>(~readRm<T>(c, m)));
-      return;
+      return ip;
     case 3:
       writeRm<T>(c, m, subFlags<T>(c, 0, readRm<T>(c, m), 0));
-      return;
+      return ip;
     case 4:
-      return mul<T>(c, readRm<T>(c, m));
+      mul<T>(c, readRm<T>(c, m));
+      return ip;
     case 5:
-      return imul<T>(c, readRm<T>(c, m));
+      imul<T>(c, readRm<T>(c, m));
+      return ip;
     case 6:
-      return div<T>(c, readRm<T>(c, m));
+      return div<T>(c, readRm<T>(c, m)) ? ip : interruptAt(c, ip, kDivideErrorVector);
     default:
-      return idiv<T>(c, readRm<T>(c, m));
+      return idiv<T>(c, readRm<T>(c, m)) ? ip : interruptAt(c, ip, kDivideErrorVector);
   }
 }
 

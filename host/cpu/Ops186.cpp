@@ -11,55 +11,57 @@ namespace {
 constexpr uint8_t kBoundVector = 5;
 
 // PUSHA pushes SP as it was before the first push; POPA skips the saved SP.
-void pusha(CpuCore& c) {
+uint16_t pusha(CpuCore& c, uint16_t ip) {
   const uint16_t sp = reg16(c, REG_SP);
   for (unsigned r = REG_AX; r <= REG_DI; ++r) push16(c, r == REG_SP ? sp : reg16(c, r));
+  return ip;
 }
-void popa(CpuCore& c) {
+uint16_t popa(CpuCore& c, uint16_t ip) {
   for (unsigned r = REG_DI + 1; r-- > REG_AX;) {
     const uint16_t v = pop16(c);
     if (r != REG_SP) reg16(c, r) = v;
   }
+  return ip;
 }
 
 // Interrupt 5 when the signed register lies outside [lower, upper] (two words in
 // memory); the return address is the BOUND instruction itself.
-void bound(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.isReg) return undefinedOpcode(c);
+uint16_t bound(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.isReg) return undefinedOpcode(c, ip);
   const auto v = static_cast<int16_t>(reg16(c, m.reg));
   const auto lower = static_cast<int16_t>(load16(c, m.base, m.off));
   const auto upper = static_cast<int16_t>(readRmHighWord(c, m));
-  if (v < lower || v > upper) {
-    c.regs.ip = c.instrStart;
-    raiseInterrupt(c, kBoundVector);
-  }
+  return v < lower || v > upper ? interruptAt(c, c.instrStart, kBoundVector) : ip;
 }
 
-void pushImm16(CpuCore& c) {
-  push16(c, fetch16(c));
+uint16_t pushImm16(CpuCore& c, uint16_t ip) {
+  push16(c, fetch16(c, ip));
+  return ip;
 }
-void pushImm8(CpuCore& c) {
-  push16(c, fetchSigned8(c));
+uint16_t pushImm8(CpuCore& c, uint16_t ip) {
+  push16(c, fetchSigned8(c, ip));
+  return ip;
 }
 
 // 69h, 6Bh: reg = r/m * immediate, the low word kept; flags as for IMUL.
 template <bool ByteImmediate>
-void imulImmediate(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t imulImmediate(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   const auto src = static_cast<int16_t>(readRm<uint16_t>(c, m));
-  const auto imm = static_cast<int16_t>(ByteImmediate ? fetchSigned8(c) : fetch16(c));
+  const auto imm = static_cast<int16_t>(ByteImmediate ? fetchSigned8(c, ip) : fetch16(c, ip));
   const int32_t p = int32_t{src} * imm;
   const auto low = static_cast<uint16_t>(p);
   reg16(c, m.reg) = low;
   const uint16_t cfOf = p != static_cast<int16_t>(low) ? (flag::CF | flag::OF) : 0;
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(szpFlags(low) | cfOf));
+  setArith(c, static_cast<uint16_t>(szpFlags(low) | cfOf));
+  return ip;
 }
 
 // ENTER size, level: the 80186 takes the level modulo 32.
-void enter(CpuCore& c) {
-  const uint16_t size = fetch16(c);
-  const unsigned level = fetch8(c) & 0x1Fu;
+uint16_t enter(CpuCore& c, uint16_t ip) {
+  const uint16_t size = fetch16(c, ip);
+  const unsigned level = fetch8(c, ip) & 0x1Fu;
   push16(c, reg16(c, REG_BP));
   const uint16_t frame = reg16(c, REG_SP);
   if (level > 0) {
@@ -72,11 +74,13 @@ void enter(CpuCore& c) {
   }
   reg16(c, REG_BP) = frame;
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) - size);
+  return ip;
 }
 
-void leave(CpuCore& c) {
+uint16_t leave(CpuCore& c, uint16_t ip) {
   reg16(c, REG_SP) = reg16(c, REG_BP);
   reg16(c, REG_BP) = pop16(c);
+  return ip;
 }
 
 }  // namespace

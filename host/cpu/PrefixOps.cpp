@@ -3,6 +3,8 @@
 // are one instruction: no trap comes between them. Of several segment prefixes the last
 // counts, and so of several repeat prefixes.
 
+#include <array>
+
 #include "host/cpu/CpuCore.h"
 
 namespace rts86::host {
@@ -39,26 +41,46 @@ RTS86_ALWAYS_INLINE bool applyPrefix(CpuCore& c, uint8_t op) {
   }
 }
 
-void prefix(CpuCore& c) {
-  uint8_t op = load8(c, segBase(c, SEG_CS), static_cast<uint16_t>(c.regs.ip - 1));
-  unsigned count = 0;
-  while (applyPrefix(c, op)) {
-    if (++count > kMaxPrefixes) {
-      op = 0x90;  // as a NOP: the scan resumes at IP with the next instruction
-      break;
+constexpr std::array<bool, 256> makePrefixTable() {
+  std::array<bool, 256> t{};
+  for (const unsigned op : {0x26u, 0x2Eu, 0x36u, 0x3Eu, 0xF0u, 0xF2u, 0xF3u}) t[op] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kIsPrefix = makePrefixTable();
+
+// The instruction after prefix P: further prefixes are applied in a loop (never by
+// recursion, whatever their number), then its handler runs, then the state is reset.
+template <uint8_t P>
+uint16_t prefix(CpuCore& c, uint16_t ip) {
+  applyPrefix(c, P);
+  uint8_t op = fetch8(c, ip);
+  if (kIsPrefix[op]) [[unlikely]] {
+    unsigned count = 1;
+    while (applyPrefix(c, op)) {
+      if (++count > kMaxPrefixes) {
+        op = 0x90;  // as a NOP: the scan resumes at IP with the next instruction
+        break;
+      }
+      op = fetch8(c, ip);
     }
-    op = fetch8(c);
   }
-  c.table[op](c);
+  ip = c.table[op](c, ip);
   c.dataSeg = SEG_DS;
   c.stackSeg = SEG_SS;
   c.rep = 0;
+  return ip;
 }
 
 }  // namespace
 
 void installPrefixOps(OpcodeTable& t) {
-  for (const unsigned op : {0x26u, 0x2Eu, 0x36u, 0x3Eu, 0xF0u, 0xF2u, 0xF3u}) t[op] = prefix;
+  t[0x26] = prefix<0x26>;
+  t[0x2E] = prefix<0x2E>;
+  t[0x36] = prefix<0x36>;
+  t[0x3E] = prefix<0x3E>;
+  t[0xF0] = prefix<0xF0>;
+  t[0xF2] = prefix<0xF2>;
+  t[0xF3] = prefix<0xF3>;
 }
 
 }  // namespace rts86::host

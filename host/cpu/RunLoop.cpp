@@ -15,28 +15,35 @@ namespace {
 constexpr uint64_t kChunk = 1u << 16;  // instructions between looks at requestStop()
 constexpr uint8_t kSingleStepVector = 1;
 
+// IP stays in a register from one instruction to the next (see CpuCore.h).
 uint64_t runFast(CpuCore& c, uint64_t n) {
   const OpHandler* const table = c.table.data();
+  uint16_t ip = c.regs.ip;
   uint64_t done = 0;
   do {
-    c.instrStart = c.regs.ip;
-    table[fetch8(c)](c);
+    c.instrStart = ip;
+    const uint8_t op = load8(c, segBase(c, SEG_CS), ip);
+    ip = table[op](c, static_cast<uint16_t>(ip + 1));
     ++done;
   } while (done < n && c.attentionBits == 0);
+  c.regs.ip = ip;
   return done;
 }
 
 void stepTraced(CpuCore& c) {
   c.inhibitTrap = false;
   c.repBurst = 1;
-  c.instrStart = c.regs.ip;
-  c.table[fetch8(c)](c);
+  const uint16_t ip = c.regs.ip;
+  c.instrStart = ip;
+  const uint8_t op = load8(c, segBase(c, SEG_CS), ip);
+  c.regs.ip = c.table[op](c, static_cast<uint16_t>(ip + 1));
   c.repBurst = UNLIMITED_BURST;
   const bool ended = (c.attentionBits & (attention::HALT | attention::HOST_STOP)) != 0;
   if (!ended && !c.inhibitTrap) raiseInterrupt(c, kSingleStepVector);
 }
 
 RunResult finish(CpuCore& c, StopReason reason, uint64_t done) {
+  materialiseFlags(c);
   RunResult r;
   r.reason = reason;
   r.cs = c.regs.cs();
@@ -49,7 +56,7 @@ RunResult finish(CpuCore& c, StopReason reason, uint64_t done) {
 }  // namespace
 
 RunResult runInstructions(CpuCore& c, uint64_t maxInstructions) {
-  c.regs.flags = normalisedFlags(c.regs.flags);
+  loadFlags(c, c.regs.flags);
   c.attentionBits = 0;
   uint64_t done = 0;
   for (;;) {

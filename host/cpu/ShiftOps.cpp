@@ -22,12 +22,12 @@ RTS86_ALWAYS_INLINE uint32_t topBit(uint32_t v) {
 
 template <typename T>
 RTS86_ALWAYS_INLINE void setCfOf(CpuCore& c, uint32_t cf, uint32_t of) {
-  setFlags(c, flag::CF | flag::OF, static_cast<uint16_t>(cf | (of << 11)));
+  setArith(c, flag::CF | flag::OF, static_cast<uint16_t>(cf | (of << 11)));
 }
 
 template <typename T>
 RTS86_ALWAYS_INLINE void setShiftFlags(CpuCore& c, T res, uint32_t cf, uint32_t of) {
-  setFlags(c, flag::ARITHMETIC, static_cast<uint16_t>(szpFlags(res) | cf | (of << 11)));
+  setArith(c, static_cast<uint16_t>(szpFlags(res) | cf | (of << 11)));
 }
 
 template <typename T>
@@ -36,7 +36,7 @@ T shiftRotate(CpuCore& c, unsigned op, T value, unsigned count) {
   constexpr unsigned bits = kBits<T>;
   constexpr uint32_t mask = (1u << bits) - 1;
   const uint32_t x = value;
-  const uint32_t cfIn = c.regs.flags & flag::CF;
+  const uint32_t cfIn = c.arith & flag::CF;
   uint32_t r;
   switch (op & 7u) {
     case 0: {  // ROL
@@ -96,12 +96,13 @@ T shiftRotate(CpuCore& c, unsigned op, T value, unsigned count) {
 enum class CountFrom : uint8_t { One, Cl, Immediate };
 
 template <typename T, CountFrom From>
-void shiftGroup(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
+uint16_t shiftGroup(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
   unsigned count = 1;
   if constexpr (From == CountFrom::Cl) count = reg8(c, REG_CX);
-  if constexpr (From == CountFrom::Immediate) count = fetch8(c);
+  if constexpr (From == CountFrom::Immediate) count = fetch8(c, ip);
   writeRm<T>(c, m, shiftRotate<T>(c, m.reg, readRm<T>(c, m), count));
+  return ip;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace rts86::host {
 namespace {
 
 template <unsigned R>
-void pushReg(CpuCore& c) {
+uint16_t pushReg(CpuCore& c, uint16_t ip) {
   if constexpr (R == REG_SP) {
     // The 8086 and 80186 push SP as it is after the decrement.
     uint16_t& sp = reg16(c, REG_SP);
@@ -18,42 +18,49 @@ void pushReg(CpuCore& c) {
   } else {
     push16(c, reg16(c, R));
   }
+  return ip;
 }
 
 // POP SP leaves SP at the popped value.
 template <unsigned R>
-void popReg(CpuCore& c) {
+uint16_t popReg(CpuCore& c, uint16_t ip) {
   const uint16_t v = pop16(c);
   reg16(c, R) = v;
+  return ip;
 }
 
 template <unsigned S>
-void pushSeg(CpuCore& c) {
+uint16_t pushSeg(CpuCore& c, uint16_t ip) {
   push16(c, c.regs.seg[S]);
+  return ip;
 }
 
 // Loading a segment register holds off interrupts (the single step here) for one
 // instruction, so that SS and SP change together.
 template <unsigned S>
-void popSeg(CpuCore& c) {
+uint16_t popSeg(CpuCore& c, uint16_t ip) {
   c.regs.seg[S] = pop16(c);
   c.inhibitTrap = true;
+  return ip;
 }
 
 // 8Fh: only /0 is defined.
-void popRm(CpuCore& c) {
-  const ModRm m = decodeModRm(c);
-  if (m.reg != 0) return undefinedOpcode(c);
+uint16_t popRm(CpuCore& c, uint16_t ip) {
+  const ModRm m = decodeModRm(c, ip);
+  if (m.reg != 0) return undefinedOpcode(c, ip);
   writeRm<uint16_t>(c, m, pop16(c));
+  return ip;
 }
 
-void pushf(CpuCore& c) {
-  push16(c, normalisedFlags(c.regs.flags));
+uint16_t pushf(CpuCore& c, uint16_t ip) {
+  push16(c, materialiseFlags(c));
+  return ip;
 }
 
-void popf(CpuCore& c) {
-  c.regs.flags = normalisedFlags(pop16(c));
-  c.attentionBits |= attention::RECHECK;  // TF may have been set
+uint16_t popf(CpuCore& c, uint16_t ip) {
+  loadFlags(c, pop16(c));
+  if (flagSet(c, flag::TF)) c.attentionBits |= attention::RECHECK;  // single-stepping begins
+  return ip;
 }
 
 template <unsigned R>

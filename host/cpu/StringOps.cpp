@@ -99,12 +99,15 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
 }
 
 template <StrOp Op, typename T>
-void stringInstruction(CpuCore& c) {
-  if (c.rep == 0) return iteration<Op, T>(c);
+uint16_t stringInstruction(CpuCore& c, uint16_t ip) {
+  if (c.rep == 0) {
+    iteration<Op, T>(c);
+    return ip;
+  }
   uint16_t& cx = reg16(c, REG_CX);
-  if (cx == 0) return;
+  if (cx == 0) return ip;
   if constexpr (Op == StrOp::Movs || Op == StrOp::Stos) {
-    if (bulkRepeat<Op, T>(c, cx)) return;
+    if (bulkRepeat<Op, T>(c, cx)) return ip;
   }
   constexpr bool testsZf = Op == StrOp::Cmps || Op == StrOp::Scas;
   const bool stopOnZf = c.rep == 0xF2;  // REPNE stops on equal, REPE on not equal
@@ -112,14 +115,11 @@ void stringInstruction(CpuCore& c) {
   for (;;) {
     iteration<Op, T>(c);
     cx = static_cast<uint16_t>(cx - 1);
-    if (cx == 0) return;
+    if (cx == 0) return ip;
     if constexpr (testsZf) {
-      if (flagSet(c, flag::ZF) == stopOnZf) return;
+      if (flagSet(c, flag::ZF) == stopOnZf) return ip;
     }
-    if (--burst == 0) {
-      c.regs.ip = c.instrStart;  // yield; the instruction runs on from here
-      return;
-    }
+    if (--burst == 0) return c.instrStart;  // yield; the instruction runs on from here
   }
 }
 
