@@ -17,8 +17,10 @@
 //     into it, a handler chaining to the old vector), an interrupt frame is on the stack:
 //     IP, CS and FLAGS are popped from it (as IRET does) and then the entry is called, so
 //     it sees the same as above.
-// The entry reads and writes the registers and memory directly; its EntryOutcome says
-// how the run goes on.
+// The entry reads and writes the registers and memory directly (every register, CS:IP
+// and SS:SP included, is taken up again after it); its EntryOutcome says how the run goes
+// on. An entry may register or remove entries and call raiseInterrupt() or requestStop(),
+// but not run().
 
 #include <atomic>
 #include <cstdint>
@@ -39,7 +41,8 @@ struct CpuCore;
 struct EntryOutcome {
   enum class Action : uint8_t {
     Continue,        // go on at regs.cs:regs.ip with the registers as the entry left them
-    RaiseInterrupt,  // deliver interrupt `vector` now, regs.cs:regs.ip the return address
+    RaiseInterrupt,  // deliver interrupt `vector` now through the vector table (frame
+                     // pushed), regs.cs:regs.ip the return address
     Stop,            // end the run: run() returns StopReason::StoppedByHost
   };
   Action action = Action::Continue;

@@ -1,5 +1,8 @@
 // Run control: HLT, the instruction budget, requestStop(), counting, reporting.
 
+#include <cstdint>
+#include <thread>
+
 #include "tests/cpu/CpuFixture.h"
 
 namespace rts86::host::test {
@@ -50,6 +53,15 @@ TEST_F(RunControlTest, StopRequestedBeforeRunEndsItAtOnce) {
   EXPECT_EQ(r.reason, StopReason::StoppedByHost);
   EXPECT_EQ(r.instructions, 0u);
   EXPECT_EQ(runToHalt().instructions, 2u);
+}
+
+TEST_F(RunControlTest, StopRequestedFromAnotherThreadEndsARunningLoop) {
+  load({0xEB, 0xFE});  // jmp $
+  std::thread stopper([this] { cpu.requestStop(); });
+  const RunResult r = step(UINT64_MAX);  // ends only when the request is seen
+  stopper.join();
+  EXPECT_EQ(r.reason, StopReason::StoppedByHost);
+  EXPECT_EQ(r.ip, kCodeStart);
 }
 
 TEST_F(RunControlTest, DescribesLocationWithBytes) {
