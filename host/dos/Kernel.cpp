@@ -13,6 +13,21 @@
 namespace rts86::host {
 namespace {
 
+// The functions of file control blocks answer in AL, FFh for a failure; they ignore CF.
+struct FunctionRange {
+  uint8_t first;
+  uint8_t last;
+};
+constexpr FunctionRange FCB_FUNCTIONS[] = {{0x0F, 0x17}, {0x21, 0x24}, {0x27, 0x29}};
+constexpr uint8_t FCB_FAILURE = 0xFF;
+
+bool isFcbFunction(uint8_t number) {
+  for (const FunctionRange& range : FCB_FUNCTIONS) {
+    if (number >= range.first && number <= range.last) return true;
+  }
+  return false;
+}
+
 // 4Dh's AH.
 enum class TerminationType : uint8_t { normal = 0, ctrlBreak = 1, keptResident = 3 };
 
@@ -133,7 +148,9 @@ DosOutcome Kernel::callFunction(Registers& regs) {
       std::snprintf(line, sizeof line, "rts86: DOS function %02Xh is not provided\n", number);
       diagnostics_ << line << std::flush;
     }
-    setAl(regs, 0);
+    // It fails, in both of DOS's ways of saying so.
+    fail(regs, DosError::invalidFunction);
+    if (isFcbFunction(number)) setAl(regs, FCB_FAILURE);
     return DosOutcome::resume;
   }
   const DosOutcome outcome = function(*this, regs);

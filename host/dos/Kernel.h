@@ -105,7 +105,8 @@ class Kernel {
 
   // --- Interrupt 21h --------------------------------------------------------------
   // Runs the function in AH. A function the kernel does not provide is reported once on
-  // the diagnostics stream and returns AL = 0.
+  // the diagnostics stream and fails: CF set with AX = 1 (invalid function), and for
+  // the FCB functions, which answer in AL, AL = FFh.
   DosOutcome callFunction(Registers& regs);
 
   void setClock(ClockFn clock) { clock_ = clock; }

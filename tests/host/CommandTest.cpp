@@ -166,7 +166,10 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        128,
        "",
        "rts86: " + program("halt.com") + ": emulation fault: HLT with no interrupt to end it at "},
-      {{program("unknownfn.com")}, 0, "", "rts86: DOS function 3Dh is not provided\n"},
+      {{program("unknownfn.com")},
+       0,
+       "",
+       "rts86: DOS function 3Dh is not provided\nrts86: DOS function 0Fh is not provided\n"},
       {{"/nonexistent/x.com"}, 127, "", "rts86: /nonexistent/x.com: No such file or directory\n"},
       {{program("exitcode.com"), "--then", "/nonexistent/x.com"},
        127,
@@ -197,7 +200,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << what;
     if (c.errStart.empty()) {
       EXPECT_EQ(r.err, "") << what;
-    } else {
+    } else if (c.status >= 125) {
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": one line\n" << r.err;
     }
   }

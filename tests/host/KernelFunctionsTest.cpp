@@ -152,17 +152,29 @@ TEST_F(KernelFunctionsTest, DateTimeVersionAndDrive) {
   EXPECT_EQ(al(regs), 2);
 }
 
-TEST_F(KernelFunctionsTest, AFunctionNotProvidedIsReportedOnceAndReturnsALZero) {
-  regs.ax() = 0x3D42;
-  EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
-  EXPECT_EQ(regs.ax(), 0x3D00);
-  regs.ax() = 0x3D42;
-  (void)kernel.callFunction(regs);
-  regs.ax() = 0x6200;
-  (void)kernel.callFunction(regs);
+// A function that is not provided fails as DOS fails a call, so that no program takes
+// it for done (opening a file, say): CF set with error 1, and for the FCB functions,
+// which answer in AL, AL = FFh.
+TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
+  struct Case {
+    uint16_t ax;
+    uint16_t answer;
+  };
+  const Case cases[] = {{0x3D42, 0x0001}, {0x3D42, 0x0001}, {0x6200, 0x0001},
+                        {0x0F00, 0x00FF}, {0x2100, 0x00FF}, {0x2900, 0x00FF}};
+  for (const Case& c : cases) {
+    regs.ax() = c.ax;
+    regs.set(flag::CF, false);
+    EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
+    EXPECT_EQ(regs.ax(), c.answer) << std::hex << c.ax;
+    EXPECT_TRUE(regs.test(flag::CF)) << std::hex << c.ax;
+  }
   EXPECT_EQ(diagnostics.str(),
             "rts86: DOS function 3Dh is not provided\n"
-            "rts86: DOS function 62h is not provided\n");
+            "rts86: DOS function 62h is not provided\n"
+            "rts86: DOS function 0Fh is not provided\n"
+            "rts86: DOS function 21h is not provided\n"
+            "rts86: DOS function 29h is not provided\n");
 }
 
 }  // namespace

@@ -115,11 +115,13 @@ TEST_F(ProgramRunTest, OutputThatCannotBeWrittenEndsTheRun) {
   EXPECT_EQ(run("exitcode.com").end, RunEnd::outputFailed);
 }
 
-TEST_F(ProgramRunTest, AFunctionNotProvidedIsReportedOnce) {
+TEST_F(ProgramRunTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
   const RunOutcome outcome = run("unknownfn.com");
   EXPECT_EQ(outcome.end, RunEnd::exited);
-  EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(diagnostics.str(), "rts86: DOS function 3Dh is not provided\n");
+  EXPECT_EQ(outcome.code, 0) << "the check that failed";
+  EXPECT_EQ(diagnostics.str(),
+            "rts86: DOS function 3Dh is not provided\n"
+            "rts86: DOS function 0Fh is not provided\n");
 }
 
 TEST_F(ProgramRunTest, FilesThatCannotBeLoadedLeaveTheMemoryAsItWas) {

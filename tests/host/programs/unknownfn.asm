@@ -1,10 +1,29 @@
-; Calls a DOS function the kernel does not provide (3Dh, open a file) twice; DOS
-; answers AL = 0. Ends with AL as its return code.
+; Calls DOS functions the kernel does not provide: 3Dh (open a file) twice, then 0Fh
+; (open a file by FCB). Each must fail as DOS fails a call: 3Dh with CF set and AX = 1,
+; 0Fh with AL = FFh. Return code 0 when they did, else the number of the check that
+; did not.
 %include "dos.inc"
         org 100h
+        clc
         mov ax, 3D42h
         int 21h
+        mov bl, 1
+        jnc .wrong
+        cmp ax, 1
+        jne .wrong
+        clc
         mov ax, 3D42h
         int 21h
+        mov bl, 2
+        jnc .wrong
+        mov ah, 0Fh
+        mov dx, 5Ch
+        int 21h
+        mov bl, 3
+        cmp al, 0FFh
+        jne .wrong
+        exit 0
+.wrong:
+        mov al, bl
         mov ah, 4Ch
         int 21h
