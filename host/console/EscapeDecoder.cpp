@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "host/console/Cp437.h"
+
 namespace rts86::host {
 
 namespace {
@@ -111,10 +113,17 @@ void EscapeDecoder::feed(uint8_t byte, std::vector<DosKey>& keys) {
     case State::ground:
       if (byte == KEY_ESC) {
         state_ = State::escape;
+      } else if (const size_t length = utf8SequenceLength(byte); length > 0) {
+        state_ = State::character;
+        character_[0] = static_cast<char>(byte);
+        characterCount_ = 1;
+        characterLength_ = length;
       } else {
         keys.push_back(character(byte == DEL ? KEY_BACKSPACE : byte));
       }
       return;
+    case State::character:
+      return continueCharacter(byte, keys);
     case State::escape:
       if (byte == '[') return startSequence(State::csi);
       if (byte == 'O') return startSequence(State::ss3);
@@ -149,6 +158,30 @@ void EscapeDecoder::feed(uint8_t byte, std::vector<DosKey>& keys) {
   }
 }
 
+void EscapeDecoder::continueCharacter(uint8_t byte, std::vector<DosKey>& keys) {
+  if ((byte & 0xC0) != 0x80) {
+    // Cut short: its bytes are keys, and this one is taken afresh.
+    giveCharacterBytes(keys);
+    return feed(byte, keys);
+  }
+  character_[characterCount_++] = static_cast<char>(byte);
+  if (characterCount_ < characterLength_) return;
+  const std::string_view sequence(character_, characterCount_);
+  const std::optional<char32_t> point = decodeUtf8Sequence(sequence);
+  if (!point) return giveCharacterBytes(keys);
+  state_ = State::ground;
+  if (const std::optional<uint8_t> dosByte = cp437ByteOf(*point))
+    keys.push_back(character(*dosByte));
+}
+
+void EscapeDecoder::giveCharacterBytes(std::vector<DosKey>& keys) {
+  for (size_t i = 0; i < characterCount_; ++i) {
+    keys.push_back(character(static_cast<uint8_t>(character_[i])));
+  }
+  characterCount_ = 0;
+  state_ = State::ground;
+}
+
 void EscapeDecoder::finishSequence(uint8_t final, std::vector<DosKey>& keys) {
   const std::string_view parameters(parameters_, parameterCount_);
   const bool ss3 = state_ == State::ss3;
@@ -162,6 +195,7 @@ void EscapeDecoder::finishSequence(uint8_t final, std::vector<DosKey>& keys) {
 
 void EscapeDecoder::expire(std::vector<DosKey>& keys) {
   if (state_ == State::escape) keys.push_back(character(KEY_ESC));
+  if (state_ == State::character) giveCharacterBytes(keys);
   state_ = State::ground;
 }
 

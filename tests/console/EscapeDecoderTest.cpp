@@ -47,7 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Plain bytes, Enter, Backspace and control keys.
         SequenceCase{"a1 ~", "a1 ~"}, SequenceCase{"\r", "\r"}, SequenceCase{"\x7f", "\b"},
-        SequenceCase{"\x03\x1a\x1c", "\x03\x1a\x1c"}, SequenceCase{"\xe9", "\xe9"},
+        SequenceCase{"\x03\x1a\x1c", "\x03\x1a\x1c"},
+        // A UTF-8 character is its code page 437 byte; one the code page lacks is no
+        // key. Bytes that are no UTF-8 (a Latin-1 terminal's) are keys as they are.
+        SequenceCase{"\xc3\xa9\xc3\xbc", "\x82\x81"}, SequenceCase{"\xe2\x96\x91", "\xb0"},
+        SequenceCase{"\xe4\xb8\xadx", "x"}, SequenceCase{"\xe9x", "\xe9x"},
+        SequenceCase{"\xa9", "\xa9"}, SequenceCase{"\xc3\x1b[A", "\xc3\0\x48"s},
+        SequenceCase{"\xe0\x80\x80", "\xe0\x80\x80"},
         // Cursor keys, normal and application mode, with a modifier.
         SequenceCase{"\x1b[A\x1b[B\x1b[C\x1b[D", "\0\x48\0\x50\0\x4d\0\x4b"s},
         SequenceCase{"\x1bOA\x1bOB\x1bOC\x1bOD", "\0\x48\0\x50\0\x4d\0\x4b"s},
@@ -86,6 +92,14 @@ TEST(EscapeDecoderTimeout, KeyAfterTheWaitIsAKeyOfItsOwn) {
   EscapeDecoder decoder;
   EXPECT_EQ(decode(decoder, "\x1b", true), "\x1b");
   EXPECT_EQ(decode(decoder, "[A"), "[A");
+}
+
+TEST(EscapeDecoderTimeout, UnfinishedCharacterIsItsBytes) {
+  EscapeDecoder decoder;
+  EXPECT_EQ(decode(decoder, "\xe9"), "");
+  EXPECT_TRUE(decoder.pending());
+  EXPECT_EQ(decode(decoder, "", true), "\xe9");
+  EXPECT_EQ(decode(decoder, "q"), "q");
 }
 
 TEST(EscapeDecoderTimeout, UnfinishedSequenceIsDropped) {
