@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,10 +69,16 @@ int runPrograms(const CommandLine& line) {
   {
     DiagnosticStream diagnostics(::isatty(STDERR_FILENO) == 1);
     host::Machine machine(*console, diagnostics);
-    if (line.maxInstructions) machine.setInstructionLimit(*line.maxInstructions);
     if (const auto error = machine.installResident()) {
       console.reset();
       return fail({exit_status::USAGE, *error});
+    }
+    if (line.maxInstructions) {
+      // The limit counts the programs' instructions, not the installation's.
+      const uint64_t spent = machine.cpu().instructionCount();
+      const uint64_t most = std::numeric_limits<uint64_t>::max();
+      machine.setInstructionLimit(
+          *line.maxInstructions > most - spent ? most : spent + *line.maxInstructions);
     }
     for (const Program& program : programs) {
       report = reportOf(machine.run(program.file, program.request.args), program.request.program);

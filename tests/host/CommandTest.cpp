@@ -158,6 +158,14 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        129,
        "",
        "rts86: " + program("spin.com") + ": instruction limit reached at "},
+      // The limit counts the programs' instructions, not the installation's: exitcode.com
+      // is two (MOV, INT 21h).
+      {{"--max-instructions", "2", program("exitcode.com")}, 42, "", ""},
+      {{"--max-instructions", "1", program("exitcode.com")},
+       129,
+       "",
+       "rts86: " + program("exitcode.com") + ": instruction limit reached at 0318:0103  CD 21"},
+      {{"--max-instructions", "18446744073709551615", program("exitcode.com")}, 42, "", ""},
       {{program("badop.com")},
        128,
        "",
