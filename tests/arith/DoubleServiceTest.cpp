@@ -67,12 +67,7 @@ class NumericServices : public testing::ModuleFixture {
         EXPECT_EQ(regs[reg], before_[reg]) << "register " << static_cast<int>(reg);
       }
     }
-    EXPECT_EQ(regs.sp(), kClientSp);
-    EXPECT_EQ(regs.ds(), kClientDs);
-    EXPECT_EQ(regs.es(), kClientEs);
-    EXPECT_EQ(regs.ss(), kClientSs);
-    EXPECT_EQ(regs.cs(), kClientCs);
-    EXPECT_EQ(regs.ip, kCallIp);
+    expectOperandsRemovedAndSegmentsKept();
   }
 
   Registers before_;

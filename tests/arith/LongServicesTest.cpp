@@ -14,16 +14,8 @@ class LongServices : public testing::ModuleFixture {
  protected:
   // The client's registers before each call; a stop of an earlier case may have left
   // others.
-  void SetUp() override {
-    regs.ds() = kClientDs;
-    regs.sp() = kClientSp;
-    regs.bx() = 0x0BB0;
-    regs.cx() = 0x0CC0;
-    regs.si() = 0x0510;
-    regs.di() = 0x0D10;
-    regs.bp() = 0x0B90;
-    regs.flags = 0x0202 | flag::CF | flag::ZF;  // IF set, and flags the services leave alone
-  }
+  // IF set, and flags the services leave alone.
+  void SetUp() override { markClientRegisters(0x0202 | flag::CF | flag::ZF); }
 
   int32_t resultDxAx() const { return static_cast<int32_t>(uint32_t{regs.dx()} << 16 | regs.ax()); }
   uint8_t signFlags() const { return resident.data8(numeric_layout::LONG_SIGN_FLAGS); }
@@ -31,15 +23,10 @@ class LongServices : public testing::ModuleFixture {
   // What every LONG service leaves: its four words off the stack, DI, BP, ES, DS, SS and
   // the flags as they were, the client's return address.
   void expectReturnedCleanly() {
-    EXPECT_EQ(regs.sp(), kClientSp);
-    EXPECT_EQ(regs.di(), 0x0D10);
-    EXPECT_EQ(regs.bp(), 0x0B90);
-    EXPECT_EQ(regs.es(), kClientEs);
-    EXPECT_EQ(regs.ds(), kClientDs);
-    EXPECT_EQ(regs.ss(), kClientSs);
+    expectOperandsRemovedAndSegmentsKept();
+    EXPECT_EQ(regs.di(), kMarkedDi);
+    EXPECT_EQ(regs.bp(), kMarkedBp);
     EXPECT_EQ(regs.flags, 0x0202 | flag::CF | flag::ZF);
-    EXPECT_EQ(regs.cs(), kClientCs);
-    EXPECT_EQ(regs.ip, kCallIp);
   }
 };
 
@@ -118,8 +105,8 @@ TEST_F(LongServices, DivisionByZeroIsTheDivideErrorAtTheServiceCall) {
     EXPECT_EQ(regs.cs(), kClientCs);
     EXPECT_EQ(regs.ip, kCallIp);
     EXPECT_EQ(regs.ds(), kClientDs);
-    EXPECT_EQ(regs.bx(), 0x0BB0);
-    EXPECT_EQ(regs.bp(), 0x0B90);
+    EXPECT_EQ(regs.bx(), kMarkedBx);
+    EXPECT_EQ(regs.bp(), kMarkedBp);
     EXPECT_EQ(signFlags(), dividend < 0 ? 3 : 0);
     EXPECT_EQ(dos.output(), "");
   }

@@ -24,18 +24,7 @@ std::string hex(uint32_t bits) {
 
 class RealServices : public testing::ModuleFixture {
  protected:
-  // The client's registers before each call; a stop of an earlier case may have left
-  // others.
-  void SetUp() override {
-    regs.ds() = kClientDs;
-    regs.sp() = kClientSp;
-    regs.bx() = 0x0BB0;
-    regs.cx() = 0x0CC0;
-    regs.si() = 0x0510;
-    regs.di() = 0x0D10;
-    regs.bp() = 0x0B90;
-    regs.flags = CLIENT_FLAGS | flag::CF | flag::ZF | flag::SF;
-  }
+  void SetUp() override { markClientRegisters(CLIENT_FLAGS | flag::CF | flag::ZF | flag::SF); }
 
   // Pushes right, then left (left on top) and calls the service.
   Leave callWith(uint8_t service, uint32_t left, uint32_t right) {
@@ -45,15 +34,6 @@ class RealServices : public testing::ModuleFixture {
   }
 
   uint32_t resultDxAx() const { return uint32_t{regs.dx()} << 16 | regs.ax(); }
-
-  void expectOperandsRemovedAndSegmentsKept() {
-    EXPECT_EQ(regs.sp(), kClientSp);
-    EXPECT_EQ(regs.ds(), kClientDs);
-    EXPECT_EQ(regs.es(), kClientEs);
-    EXPECT_EQ(regs.ss(), kClientSs);
-    EXPECT_EQ(regs.cs(), kClientCs);
-    EXPECT_EQ(regs.ip, kCallIp);
-  }
 };
 
 TEST_F(RealServices, ArithmeticGivesDxAxWithDiZero) {
@@ -76,8 +56,8 @@ TEST_F(RealServices, ArithmeticGivesDxAxWithDiZero) {
     ASSERT_EQ(callWith(c.service, c.left, c.right), Leave::toClient);
     EXPECT_EQ(hex(resultDxAx()), hex(c.result));
     EXPECT_EQ(regs.di(), 0);
-    EXPECT_EQ(regs.bx(), 0x0BB0);
-    EXPECT_EQ(regs.bp(), 0x0B90);
+    EXPECT_EQ(regs.bx(), kMarkedBx);
+    EXPECT_EQ(regs.bp(), kMarkedBp);
     EXPECT_EQ(regs.flags, CLIENT_FLAGS | flag::CF | flag::ZF | flag::SF);
     expectOperandsRemovedAndSegmentsKept();
   }
@@ -103,10 +83,10 @@ TEST_F(RealServices, NegateChangesOnlyDxAxAndSi) {
     push32(x);
     ASSERT_EQ(callService(SVC_REAL_NEG), Leave::toClient);
     EXPECT_EQ(hex(resultDxAx()), hex(negated));
-    EXPECT_EQ(regs.bx(), 0x0BB0);
-    EXPECT_EQ(regs.cx(), 0x0CC0);
-    EXPECT_EQ(regs.di(), 0x0D10);
-    EXPECT_EQ(regs.bp(), 0x0B90);
+    EXPECT_EQ(regs.bx(), kMarkedBx);
+    EXPECT_EQ(regs.cx(), kMarkedCx);
+    EXPECT_EQ(regs.di(), kMarkedDi);
+    EXPECT_EQ(regs.bp(), kMarkedBp);
     expectOperandsRemovedAndSegmentsKept();
   }
 }
@@ -138,8 +118,8 @@ TEST_F(RealServices, CompareAnswersInTheFlagsAndLeavesBothOperandsInRegisters) {
     EXPECT_EQ(regs.cx(), static_cast<uint16_t>(c.right));
     EXPECT_EQ(regs.si(), static_cast<uint16_t>(c.right >> 16));
     EXPECT_EQ(regs.di(), 0);
-    EXPECT_EQ(regs.bx(), 0x0BB0);
-    EXPECT_EQ(regs.bp(), 0x0B90);
+    EXPECT_EQ(regs.bx(), kMarkedBx);
+    EXPECT_EQ(regs.bp(), kMarkedBp);
     expectOperandsRemovedAndSegmentsKept();
   }
 }
@@ -170,7 +150,7 @@ TEST_F(RealServices, OverflowStopsWithTheOperandsRemovedBxKeptAndDiZero) {
     EXPECT_NE(output.find("BX=0bb0H DI=0000H DS=3000H"), std::string::npos) << output;
     EXPECT_EQ(dos.exitStatus(), QUIT_STATUS);
     EXPECT_EQ(regs.sp(), kClientSp);
-    EXPECT_EQ(regs.bp(), 0x0B90);
+    EXPECT_EQ(regs.bp(), kMarkedBp);
   }
 }
 

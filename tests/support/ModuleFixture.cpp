@@ -36,6 +36,26 @@ Leave ModuleFixture::statement() {
   return resident.statementEntry(c);
 }
 
+void ModuleFixture::markClientRegisters(uint16_t flags) {
+  regs.ds() = kClientDs;
+  regs.sp() = kClientSp;
+  regs.bx() = kMarkedBx;
+  regs.cx() = kMarkedCx;
+  regs.si() = kMarkedSi;
+  regs.di() = kMarkedDi;
+  regs.bp() = kMarkedBp;
+  regs.flags = flags;
+}
+
+void ModuleFixture::expectOperandsRemovedAndSegmentsKept() const {
+  EXPECT_EQ(regs.sp(), kClientSp);
+  EXPECT_EQ(regs.ds(), kClientDs);
+  EXPECT_EQ(regs.es(), kClientEs);
+  EXPECT_EQ(regs.ss(), kClientSs);
+  EXPECT_EQ(regs.cs(), kClientCs);
+  EXPECT_EQ(regs.ip, kCallIp);
+}
+
 void ModuleFixture::push32(uint32_t v) {
   pushWord(static_cast<uint16_t>(v >> 16));
   pushWord(static_cast<uint16_t>(v));

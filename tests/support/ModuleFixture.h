@@ -38,6 +38,16 @@ class ModuleFixture : public ::testing::Test {
   // INT 61h with the current registers.
   Leave statement();
 
+  // The client's registers before a service call, marked so that a register the service
+  // must leave alone shows if it changed; DS and SP are put back too, since a stop of an
+  // earlier case may have left others.
+  static constexpr uint16_t kMarkedBx = 0x0BB0, kMarkedCx = 0x0CC0, kMarkedSi = 0x0510,
+                            kMarkedDi = 0x0D10, kMarkedBp = 0x0B90;
+  void markClientRegisters(uint16_t flags);
+  // What every service that returns leaves: SP back as before its operands were pushed,
+  // DS, ES and SS the client's, and the client's return address.
+  void expectOperandsRemovedAndSegmentsKept() const;
+
   CallerContext ctx() { return CallerContext{regs, memory}; }
   void pushWord(uint16_t w) { ctx().push(w); }
   // A REAL, LONG or DOUBLE pushed high word first, so it lies in memory order.
