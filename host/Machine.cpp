@@ -1,6 +1,7 @@
 #include "host/Machine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 
 #include "host/ResidentEntries.h"
@@ -9,6 +10,7 @@
 #include "host/loader/ProgramLoader.h"
 #include "resident/ResidentImage.h"
 #include "resident/ResidentLayout.h"
+#include "resident/ServiceId.h"
 
 namespace rts86::host {
 namespace {
@@ -20,6 +22,7 @@ constexpr uint16_t OWNER_BEING_LOADED = 0x0008;
 // The module's program file asks for all the memory there is.
 constexpr uint32_t RESIDENT_MAX_PARAGRAPHS = 0xFFFF;
 constexpr std::string_view RESIDENT_PROGRAM_PATH = "C:\\RESIDENT.EXE";
+constexpr std::array<uint8_t, 2> RESIDENT_VECTORS{SERVICE_VECTOR, STATEMENT_VECTOR};
 
 }  // namespace
 
@@ -27,7 +30,8 @@ Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
     : console_(console),
       cpu_(memory_),
       kernel_(memory_, console, diagnostics),
-      moduleDos_(kernel_) {
+      moduleDos_(kernel_),
+      diagnostics_(diagnostics) {
   installKernel(kernel_, cpu_);
 }
 
@@ -96,6 +100,7 @@ std::optional<std::string> Machine::installResident() {
   const InstalledResident& installed =
       residents_.emplace_back(InstalledResident{Resident{memory_, moduleDos_, code}, psp});
   attachResidentEntries(cpu_, installed.resident);
+  keptVectors_ = residentVectors();
   return std::nullopt;
 }
 
@@ -117,7 +122,45 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
   if (!process) return RunOutcome{RunEnd::loadFailed, 0, error};
   const EntryState entry = placeProgram(image, memory_, process->psp, process->blockParagraphs);
   startAt(process->psp, entry.cs, entry.ip, entry.ss, entry.sp);
-  return runUntilEnd();
+  const RunOutcome outcome = runUntilEnd();
+  if (outcome.end == RunEnd::keptResident) {
+    keptVectors_ = residentVectors();
+  } else {
+    restoreResidentVectors(program.name);
+  }
+  return outcome;
+}
+
+std::array<uint32_t, 2> Machine::residentVectors() const {
+  std::array<uint32_t, 2> vectors{};
+  for (size_t i = 0; i < vectors.size(); ++i) {
+    const auto at = static_cast<uint16_t>(RESIDENT_VECTORS[i] * 4);
+    vectors[i] =
+        uint32_t{memory_.read16(0, static_cast<uint16_t>(at + 2))} << 16 | memory_.read16(0, at);
+  }
+  return vectors;
+}
+
+void Machine::restoreResidentVectors(const std::string& programName) {
+  if (residents_.empty()) return;
+  const std::array<uint32_t, 2> now = residentVectors();
+  std::string left;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == keptVectors_[i]) continue;
+    char line[40];
+    std::snprintf(line, sizeof line, "%svector %02Xh at %04X:%04X", left.empty() ? "" : ", ",
+                  RESIDENT_VECTORS[i], static_cast<unsigned>(now[i] >> 16),
+                  static_cast<unsigned>(now[i] & 0xFFFF));
+    left += line;
+    const auto at = static_cast<uint16_t>(RESIDENT_VECTORS[i] * 4);
+    memory_.write16(0, at, static_cast<uint16_t>(keptVectors_[i]));
+    memory_.write16(0, static_cast<uint16_t>(at + 2), static_cast<uint16_t>(keptVectors_[i] >> 16));
+  }
+  if (left.empty()) return;
+  console_.flush();
+  diagnostics_ << "rts86: " << programName << " left " << left
+               << "; they point at the resident again\n"
+               << std::flush;
 }
 
 RunOutcome Machine::endOf(const ProgramEnd& end) const {

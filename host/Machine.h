@@ -3,6 +3,7 @@
 // the resident module, and the run loop that runs one program after another on it, as
 // at a DOS prompt.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -66,7 +67,9 @@ class Machine {
   std::optional<std::string> installResident();
 
   // Loads and runs a program until it ends, its arguments forming the command tail (at
-  // most 126 characters with their blanks).
+  // most 126 characters with their blanks). A program that did not stay resident and
+  // left the resident's vectors (60h, 61h) pointing elsewhere has them put back, with a
+  // line on the diagnostics stream: nothing it pointed them at outlives it.
   RunOutcome run(const ProgramFile& program, const std::vector<std::string>& args);
 
   // The instructions the machine may run in all, counted across runs.
@@ -93,6 +96,9 @@ class Machine {
   RunOutcome runUntilEnd();
   RunOutcome runUntilStop();
   RunOutcome endOf(const ProgramEnd& end) const;
+  // The vectors of the services and the statements, as far pointers.
+  std::array<uint32_t, 2> residentVectors() const;
+  void restoreResidentVectors(const std::string& programName);
 
   ConsoleDevice& console_;
   AddressSpace memory_;
@@ -100,6 +106,10 @@ class Machine {
   Kernel kernel_;
   ModuleDos moduleDos_;
   std::deque<InstalledResident> residents_;
+  // What the resident's vectors are to be between programs: as the last installation, or
+  // the last program that stayed resident, left them.
+  std::array<uint32_t, 2> keptVectors_{};
+  std::ostream& diagnostics_;
   uint64_t instructionLimit_ = std::numeric_limits<uint64_t>::max();
 };
 

@@ -95,6 +95,31 @@ TEST_F(ResidentTest, AProgramsOwnHandlersForDosAndTheServiceInterruptAreCalled) 
   EXPECT_EQ(run("hook21.com").code, 0x21);
 }
 
+// A program that ends with the resident's vectors pointing elsewhere (at memory that is
+// freed with it, or at nothing) would send the next program's services and statements
+// there: they point at the resident again, and stderr says so.
+TEST_F(ResidentTest, VectorsAProgramLeavesBehindPointAtTheResidentAgain) {
+  const uint16_t code = resident().codeSegment();
+  const RunOutcome outcome = run("clobber60.com");
+  EXPECT_EQ(outcome.end, RunEnd::exited);
+  EXPECT_EQ(outcome.code, 3);
+  EXPECT_EQ(vectorSegment(machine, SERVICE_VECTOR), code);
+  EXPECT_EQ(vectorOffset(machine, SERVICE_VECTOR), layout::SERVICE_ENTRY);
+  EXPECT_EQ(vectorSegment(machine, STATEMENT_VECTOR), code);
+  EXPECT_EQ(vectorOffset(machine, STATEMENT_VECTOR), layout::STATEMENT_ENTRY);
+  const std::string report = diagnostics.str();
+  EXPECT_EQ(report.rfind("rts86: clobber60.com left vector 60h at F000:1234, vector 61h at ", 0),
+            0u)
+      << report;
+  EXPECT_NE(report.find("; they point at the resident again\n"), std::string::npos) << report;
+  EXPECT_EQ(run("service.com").code, 0);
+
+  // A program that gives the vectors back is not spoken of.
+  diagnostics.str("");
+  EXPECT_EQ(run("hook60.com").code, 0x60);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
 TEST_F(ResidentTest, AServicesDivideErrorIsDeliveredAtTheServiceCall) {
   EXPECT_EQ(run("longdivzero.com").code, 0x0D);
 }
