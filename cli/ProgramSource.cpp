@@ -20,6 +20,10 @@ ProgramSourceError fileError(const std::string& name, int error) {
   return ProgramSourceError{status, name + ": " + std::strerror(error)};
 }
 
+// No program larger than the whole memory can be loaded; reading stops there, so that a
+// huge or endless file (/dev/zero) does not take all of the host's memory.
+constexpr size_t MAX_PROGRAM_BYTES = size_t{1} << 20;
+
 bool mayBeBuiltIn(const std::string& name) {
   return name.find('/') == std::string::npos && name.find('.') == std::string::npos;
 }
@@ -39,6 +43,12 @@ std::variant<host::ProgramFile, ProgramSourceError> readFile(const std::string& 
       return fileError(name, error);
     }
     file.bytes.insert(file.bytes.end(), buffer, buffer + n);
+    if (file.bytes.size() > MAX_PROGRAM_BYTES) {
+      ::close(fd);
+      return ProgramSourceError{exit_status::UNREADABLE, name + ": too large (more than " +
+                                                             std::to_string(MAX_PROGRAM_BYTES) +
+                                                             " bytes, all of the memory)"};
+    }
   }
   ::close(fd);
   return file;

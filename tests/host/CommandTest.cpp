@@ -261,6 +261,10 @@ TEST(Command, MalformedProgramFilesAreRejected) {
   const Case cases[] = {
       {"nosig.exe", fileBytes(program("exitcode.com")), "bad signature (no MZ header)"},
       {"empty.com", {}, "empty file (no program in it)"},
+      // Read no further than the memory holds: a huge file, or an endless one, would take
+      // all of the host's.
+      {"huge.exe", std::vector<uint8_t>((1u << 20) + 1, 'M'),
+       "too large (more than 1048576 bytes, all of the memory)"},
       {"short.exe", {'M', 'Z', 1, 0}, "header outside the file (4 bytes, the MZ header needs 28)"},
       {"header.exe", patched(0x08, 0x40),
        "header outside the file (header of 1024 bytes, image ending at 144, file of 144)"},
