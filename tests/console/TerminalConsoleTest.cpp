@@ -149,7 +149,7 @@ TEST_F(TerminalConsole, AnEscapeSequenceLeftOpenIsCancelledAsItCloses) {
       const auto console = open();
       for (char byte : c.written) console->write(static_cast<uint8_t>(byte));
     }
-    EXPECT_EQ(readUpTo(pty.master, SIZE_MAX, 200), c.written + (c.cancelled ? "\x18" : ""))
+    EXPECT_EQ(readUpTo(pty.master, SIZE_MAX, 50), c.written + (c.cancelled ? "\x18" : ""))
         << testing::PrintToString(c.written);
   }
 }
