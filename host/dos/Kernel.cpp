@@ -144,6 +144,7 @@ DosOutcome Kernel::callFunction(Registers& regs) {
   if (function == nullptr) {
     if (!reportedMissing_.test(number)) {
       reportedMissing_.set(number);
+      console_.flush();  // the output before the call shows first
       char line[64];
       std::snprintf(line, sizeof line, "rts86: DOS function %02Xh is not provided\n", number);
       diagnostics_ << line << std::flush;

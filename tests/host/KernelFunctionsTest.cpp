@@ -177,5 +177,16 @@ TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
             "rts86: DOS function 29h is not provided\n");
 }
 
+// The program's output so far shows before the report, as it was written before it.
+TEST_F(KernelFunctionsTest, TheReportOfAFunctionNotProvidedComesAfterTheOutputBeforeIt) {
+  const int before = console.flushes();
+  regs.ax() = 0x3D00;
+  (void)kernel.callFunction(regs);
+  EXPECT_EQ(console.flushes(), before + 1);
+  regs.ax() = 0x3D00;
+  (void)kernel.callFunction(regs);
+  EXPECT_EQ(console.flushes(), before + 1) << "reported once, flushed once";
+}
+
 }  // namespace
 }  // namespace rts86::host::testing
