@@ -8,6 +8,11 @@ namespace rts86::cli {
 DosArguments dosArguments(const ProgramRequest& request) {
   DosArguments dos;
   for (const std::string& arg : request.args) {
+    if (arg.find('\r') != std::string::npos) {
+      dos.error = request.program + ": argument '" + arg +
+                  "' holds a carriage return, which ends the command tail";
+      return dos;
+    }
     host::DosText text = host::dosBytesOfUtf8(arg);
     if (text.missing) {
       dos.error =

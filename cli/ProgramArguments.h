@@ -16,8 +16,8 @@ struct DosArguments {
 };
 
 // The arguments of `request` as DOS bytes: UTF-8 characters as their code page 437
-// bytes. An error when a character has no such byte, or when the command tail they make
-// is longer than the prefix can hold.
+// bytes. An error when a character has no such byte, when one holds a carriage return
+// (for DOS the tail's end), or when the tail they make is longer than the prefix holds.
 DosArguments dosArguments(const ProgramRequest& request);
 
 }  // namespace rts86::cli

@@ -125,6 +125,13 @@ TEST(Command, ArgumentsReachTheProgramAsCodePage437) {
   for (int i = 0; i < 125; ++i) full += "\u00e9";
   EXPECT_EQ(runCommand({program("tail.com"), full}).status, 0);
 
+  // A carriage return ends the tail for DOS: one inside it would cut it short.
+  const Result cr = runCommand({program("tail.com"), "a\rb"});
+  EXPECT_EQ(cr.status, 125);
+  EXPECT_EQ(cr.out, "");
+  EXPECT_EQ(cr.err, "rts86: " + program("tail.com") +
+                        ": argument 'a\rb' holds a carriage return, which ends the command tail\n");
+
   const Result missing = runCommand({program("tail.com"), "a\u4e2d"});
   EXPECT_EQ(missing.status, 125);
   EXPECT_EQ(missing.out, "");
