@@ -11,9 +11,9 @@ std::unique_ptr<ConsoleDevice> makeConsole(const ConsoleOptions& options) {
 const std::string_view TERMINAL_KEYS_HELP =
     "Terminal keys:\n"
     "  While a program runs on a terminal, its keys go to it as typed: Ctrl-C\n"
-    "  reaches it as DOS's break, Ctrl-Z is the byte 1Ah. Ctrl-\\, or Ctrl-C\n"
-    "  three times within a second, stops the run (exit status 130). To suspend\n"
-    "  rts86, send it SIGTSTP from another shell (kill -TSTP PID).\n"
+    "  reaches it as DOS's break. Ctrl-\\, or Ctrl-C three times within a\n"
+    "  second, stops the run (exit status 130). Ctrl-Z suspends rts86, with the\n"
+    "  terminal restored, and fg resumes it (--keys {Ctrl-Z} types the byte 1Ah).\n"
     "  SIGINT, SIGTERM or SIGHUP from elsewhere end rts86 by that signal, the\n"
     "  terminal's mode restored first. When stdin is not the terminal (a pipe, a\n"
     "  file), Ctrl-\\ at the terminal still stops the run (130), and Ctrl-C ends\n"

@@ -49,6 +49,7 @@ inline constexpr uint8_t KEY_BACKSPACE = 0x08;
 inline constexpr uint8_t KEY_TAB = 0x09;
 inline constexpr uint8_t KEY_ENTER = 0x0D;
 inline constexpr uint8_t KEY_ESC = 0x1B;
+inline constexpr uint8_t KEY_CTRL_Z = 0x1A;
 inline constexpr uint8_t KEY_CTRL_C = 0x03;
 inline constexpr uint8_t KEY_CTRL_BACKSLASH = 0x1C;
 

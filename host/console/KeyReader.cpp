@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "host/console/TerminalMode.h"
+
 namespace rts86::host {
 
 void KeyReader::readAvailable() {
@@ -78,6 +80,12 @@ void KeyReader::expireEscape() {
 
 void KeyReader::deliver(DosKey key, Clock::time_point when) {
   if (watchStopKeys_ && !stopKeys_.see(key, when)) return;
+  // Ctrl-Z at the terminal suspends rts86, as it suspends any program there; a script
+  // can still type the byte 1Ah.
+  if (watchStopKeys_ && !key.extended && key.code == KEY_CTRL_Z) {
+    suspendJob();
+    return;
+  }
   if (key.extended) keys_.push_back(0);
   keys_.push_back(key.code);
 }

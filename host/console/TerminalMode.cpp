@@ -192,4 +192,8 @@ TerminalMode::~TerminalMode() {
   uninstallHandlers();
 }
 
+void suspendJob() {
+  ::kill(0, SIGTSTP);
+}
+
 }  // namespace rts86::host

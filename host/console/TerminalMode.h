@@ -3,8 +3,8 @@
 // the guard's destruction, exit(), and the signals that end the process (it is restored,
 // then the signal takes its course as before). Job control: SIGTSTP restores the mode
 // and stops the process; SIGCONT enters raw mode again once the process is in the
-// foreground. Raw mode turns the keys' signals off, so Ctrl-Z is a key (1Ah) for the
-// program: the run is suspended by SIGTSTP from elsewhere (kill -TSTP).
+// foreground. Raw mode turns the keys' signals off, so the key reader does for Ctrl-Z
+// what a cooked terminal would (suspendJob).
 
 #include <termios.h>
 
@@ -25,6 +25,10 @@ class TerminalMode {
  private:
   TerminalMode() = default;
 };
+
+// What Ctrl-Z does on a cooked terminal: stops this process's job with SIGTSTP (whose
+// handler restores the terminal first); nothing if the job cannot be stopped.
+void suspendJob();
 
 // The raw mode made from a terminal's mode: no echo, no line editing, no signals from
 // keys, no flow control, no CR and LF translation either way, 8-bit bytes, and a read

@@ -47,8 +47,8 @@ TEST_F(TerminalConsole, IsRawWhileOpenAndRestoredAfter) {
 
 TEST_F(TerminalConsole, KeysArriveAsDosKeys) {
   const auto console = open();
-  type("q\r\x7f\x1b[A\x1b[24~\x1bOP\x1b[99~\x03\x1a");
-  const std::string expected = "q\r\b\0\x48\0\x86\0\x3b\x03\x1a"s;
+  type("q\r\x7f\x1b[A\x1b[24~\x1bOP\x1b[99~\x03");
+  const std::string expected = "q\r\b\0\x48\0\x86\0\x3b\x03"s;
   for (char c : expected) EXPECT_EQ(console->readKey(), static_cast<uint8_t>(c));
   EXPECT_FALSE(console->stopRequested());
 }

@@ -91,6 +91,22 @@ TEST_F(TerminalSignals, SuspendRestoresAndResumeReentersRawMode) {
   EXPECT_TRUE(sameMode(pty.mode(), cooked));
 }
 
+TEST_F(TerminalSignals, CtrlZSuspendsTheReaderAndFgResumesIt) {
+  startChild([] {
+    for (;;) childConsole->readKey();
+  });
+  writeAll(pty.master, "\x1a");
+  ASSERT_TRUE(becomes([&] {
+    int status = 0;
+    return ::waitpid(child, &status, WUNTRACED | WNOHANG) == child && WIFSTOPPED(status);
+  }));
+  EXPECT_TRUE(sameMode(pty.mode(), cooked));
+  ::kill(child, SIGCONT);
+  EXPECT_TRUE(becomes([&] { return isRaw(pty.mode()); }));
+  ::kill(child, SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(waitForChild()));
+}
+
 TEST_F(TerminalSignals, ExitWithoutDestroyingTheConsoleRestores) {
   startChild([] { std::exit(7); });
   const int status = waitForChild();
