@@ -34,4 +34,8 @@ void writeChar(const Resident& r, uint8_t c);
 // segment.
 void writeText(const Resident& r, uint16_t offset);
 
+// writeText of the text at segment:offset, for the start-up, which writes before any
+// copy is installed. A text without its NUL ends after one lap of the segment.
+void writeTextAt(Dos& dos, const AddressSpace& memory, uint16_t segment, uint16_t offset);
+
 }  // namespace rts86

@@ -6,6 +6,7 @@
 #include "arith/NumericImage.h"
 #include "debugger/StatementHook.h"
 #include "machine/HostEntry.h"
+#include "resident/Console.h"
 #include "resident/CoreTexts.h"
 #include "resident/Resident.h"
 #include "resident/ServiceId.h"
@@ -24,17 +25,6 @@ void layBytes(AddressSpace& memory, uint16_t segment, uint16_t offset, std::stri
 void layHostEntry(AddressSpace& memory, uint16_t segment, uint16_t offset) {
   memory.write8(segment, offset, HOST_ENTRY_BYTE0);
   memory.write8(segment, static_cast<uint16_t>(offset + 1), HOST_ENTRY_BYTE1);
-}
-
-// The start-up writes its failure before anything is installed, so it cannot go
-// through an installed copy's console; it writes the data segment's text the same way.
-void writeStartupText(AddressSpace& memory, Dos& dos, uint16_t dataSegment, uint16_t offset) {
-  for (uint16_t o = offset;; ++o) {
-    const uint8_t c = memory.read8(dataSegment, o);
-    if (c == 0) return;
-    if (c == '\n') dos.writeChar('\r');
-    dos.writeChar(c);
-  }
 }
 
 void writeVector(AddressSpace& memory, uint8_t vector, uint16_t segment, uint16_t offset) {
@@ -59,7 +49,8 @@ Leave install(AddressSpace& memory, Dos& dos, uint16_t pspSegment, uint16_t data
 void loadResidentImage(AddressSpace& memory, uint16_t pspSegment) {
   const uint16_t code = residentCodeSegment(pspSegment);
   const uint16_t data = residentDataSegment(pspSegment);
-  for (uint32_t i = 0; i < layout::CODE_BYTES; ++i) memory.write8(code, static_cast<uint16_t>(i), 0);
+  for (uint32_t i = 0; i < layout::CODE_BYTES; ++i)
+    memory.write8(code, static_cast<uint16_t>(i), 0);
   for (uint32_t i = 0; i < layout::NUMERIC_ERROR_CODE; ++i) {
     memory.write8(data, static_cast<uint16_t>(i), 0);
   }
@@ -83,7 +74,7 @@ Leave startup(AddressSpace& memory, Dos& dos, uint16_t pspSegment) {
   const int32_t paragraphs = int32_t{memory.read16(pspSegment, 2)} - int32_t{data};
   const int32_t bytes = std::min(paragraphs - 1, int32_t{0xFFF}) * 16;
   if (paragraphs <= 0 || bytes < layout::STARTUP_STACK_TOP) {
-    writeStartupText(memory, dos, data, layout::NOT_ENOUGH_MEMORY_TEXT);
+    writeTextAt(dos, memory, data, layout::NOT_ENOUGH_MEMORY_TEXT);
     dos.terminate(2);
     return Leave::ended;
   }
