@@ -90,6 +90,10 @@ void Cpu::raiseInterrupt(uint8_t vector) {
   deliverThroughVector(*core_, vector);
 }
 
+void Cpu::setIoPorts(IoPorts* ports) {
+  core_->ports = ports;
+}
+
 uint64_t Cpu::instructionCount() const {
   return core_->instructions;
 }

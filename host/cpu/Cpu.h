@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "host/cpu/IoPorts.h"
 #include "machine/AddressSpace.h"
 #include "machine/CallerContext.h"
 #include "machine/HostEntry.h"
@@ -111,6 +112,11 @@ class Cpu {
   // return address: pushes the frame and loads CS:IP from the vector table. Meant for the
   // host between runs; execution reaching a host entry this way takes the frame apart.
   void raiseInterrupt(uint8_t vector);
+
+  // The devices that IN and OUT reach; nullptr (the default): every port reads FFh and
+  // writes are dropped. The CPU does not own them; regs.cs:regs.ip is the instruction
+  // after the IN or OUT while they are called.
+  void setIoPorts(IoPorts* ports);
 
   // Instructions executed by all run() calls so far.
   uint64_t instructionCount() const;

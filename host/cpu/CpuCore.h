@@ -89,6 +89,7 @@ struct CpuCore {
   std::array<OpHandler, 256> table{};
   std::array<VectorSlot, 256> vectors{};
   std::unordered_map<uint32_t, HostEntryRecord> entries;
+  IoPorts* ports = nullptr;
 
   AddressSpace& memory;
   Cpu& owner;

@@ -1,7 +1,8 @@
 // Flag instructions, WAIT, ESC, IN/OUT and SALC.
 //
-// There is no coprocessor and there are no devices: WAIT returns at once, ESC decodes its
-// operand and does nothing, every port reads FFh and writes to ports are dropped.
+// There is no coprocessor: WAIT returns at once, ESC decodes its operand and does nothing.
+// IN and OUT reach the devices given to the CPU; without them every port reads FFh and
+// writes are dropped.
 
 #include "host/cpu/CpuCore.h"
 #include "host/cpu/ModRm.h"
@@ -29,20 +30,50 @@ uint16_t esc(CpuCore& c, uint16_t ip) {
 }
 
 template <typename T>
-uint16_t inFromPort(CpuCore& c, uint16_t ip) {
-  reg<T>(c, REG_AX) = static_cast<T>(~T{0});
+void readPort(CpuCore& c, uint16_t ip, uint16_t port) {
+  T& value = reg<T>(c, REG_AX);
+  if (c.ports == nullptr) {
+    value = static_cast<T>(~T{0});
+    return;
+  }
+  c.regs.ip = ip;
+  if constexpr (sizeof(T) == 1) {
+    value = c.ports->in8(port);
+  } else {
+    value = c.ports->in16(port);
+  }
+}
+template <typename T>
+void writePort(CpuCore& c, uint16_t ip, uint16_t port) {
+  if (c.ports == nullptr) return;
+  c.regs.ip = ip;
+  if constexpr (sizeof(T) == 1) {
+    c.ports->out8(port, reg8(c, 0));
+  } else {
+    c.ports->out16(port, reg16(c, REG_AX));
+  }
+}
+
+template <typename T>
+uint16_t inDx(CpuCore& c, uint16_t ip) {
+  readPort<T>(c, ip, reg16(c, REG_DX));
   return ip;
 }
 template <typename T>
 uint16_t inImmediate(CpuCore& c, uint16_t ip) {
-  static_cast<void>(fetch8(c, ip));
-  return inFromPort<T>(c, ip);
-}
-uint16_t outImmediate(CpuCore& c, uint16_t ip) {
-  static_cast<void>(fetch8(c, ip));
+  const uint8_t port = fetch8(c, ip);
+  readPort<T>(c, ip, port);
   return ip;
 }
-uint16_t outDx(CpuCore&, uint16_t ip) {
+template <typename T>
+uint16_t outImmediate(CpuCore& c, uint16_t ip) {
+  const uint8_t port = fetch8(c, ip);
+  writePort<T>(c, ip, port);
+  return ip;
+}
+template <typename T>
+uint16_t outDx(CpuCore& c, uint16_t ip) {
+  writePort<T>(c, ip, reg16(c, REG_DX));
   return ip;
 }
 
@@ -66,12 +97,12 @@ void installMiscOps(OpcodeTable& t) {
   for (unsigned op = 0xD8; op <= 0xDF; ++op) t[op] = esc;
   t[0xE4] = inImmediate<uint8_t>;
   t[0xE5] = inImmediate<uint16_t>;
-  t[0xE6] = outImmediate;
-  t[0xE7] = outImmediate;
-  t[0xEC] = inFromPort<uint8_t>;
-  t[0xED] = inFromPort<uint16_t>;
-  t[0xEE] = outDx;
-  t[0xEF] = outDx;
+  t[0xE6] = outImmediate<uint8_t>;
+  t[0xE7] = outImmediate<uint16_t>;
+  t[0xEC] = inDx<uint8_t>;
+  t[0xED] = inDx<uint16_t>;
+  t[0xEE] = outDx<uint8_t>;
+  t[0xEF] = outDx<uint16_t>;
   t[0xD6] = salc;
 }
 
