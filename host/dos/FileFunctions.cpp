@@ -51,6 +51,23 @@ DosOutcome answerHandle(Registers& regs, std::variant<uint16_t, DosError> handle
   return succeedWith(regs, std::get<uint16_t>(handle));
 }
 
+// The attributes DOS shows for a host entry.
+uint16_t attributesOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return FOLDER_ATTRIBUTE;
+  return ARCHIVE_ATTRIBUTE | ((info.st_mode & S_IWUSR) == 0 ? READ_ONLY_ATTRIBUTE : 0);
+}
+
+std::variant<struct stat, DosError> statOf(const NamedFile& named) {
+  if (named.path.device || !named.where.exists) return DosError::fileNotFound;
+  const int fd = named.drive->openHost(named.where.path, O_PATH);
+  if (fd < 0) return dosErrorOf(-fd, DosError::fileNotFound);
+  struct stat info {};
+  const bool ok = ::fstat(fd, &info) == 0;
+  ::close(fd);
+  if (!ok) return DosError::fileNotFound;
+  return info;
+}
+
 enum class Existing : uint8_t { truncate, refuse };
 
 // 3Ch, 5Bh and 6Ch's creation: a new or emptied file, open for reading and writing.
@@ -91,30 +108,20 @@ std::variant<uint16_t, DosError> openFile(Kernel& kernel, const NamedFile& named
     return giveHandle(kernel, device);
   }
   if (!named.where.exists) return DosError::fileNotFound;
-  if (access != open_mode::READ && named.drive->readOnly()) return DosError::accessDenied;
+  if (access != open_mode::READ) {
+    // DOS opens a read-only file for reading only, whoever asks.
+    auto info = statOf(named);
+    if (named.drive->readOnly() || (std::holds_alternative<struct stat>(info) &&
+                                    (std::get<struct stat>(info).st_mode & S_IWUSR) == 0)) {
+      return DosError::accessDenied;
+    }
+  }
   const int flags = access == open_mode::READ    ? O_RDONLY
                     : access == open_mode::WRITE ? O_WRONLY
                                                  : O_RDWR;
   auto opened = openDiskFile(*named.drive, named.where.path, flags);
   if (const DosError* error = errorIn(opened)) return *error;
   return giveHandle(kernel, diskFile(std::get<int>(opened), mode, driveBits(named)));
-}
-
-// The attributes DOS shows for a host entry.
-uint16_t attributesOf(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return FOLDER_ATTRIBUTE;
-  return ARCHIVE_ATTRIBUTE | ((info.st_mode & S_IWUSR) == 0 ? READ_ONLY_ATTRIBUTE : 0);
-}
-
-std::variant<struct stat, DosError> statOf(const NamedFile& named) {
-  if (named.path.device || !named.where.exists) return DosError::fileNotFound;
-  const int fd = named.drive->openHost(named.where.path, O_PATH);
-  if (fd < 0) return dosErrorOf(-fd, DosError::fileNotFound);
-  struct stat info {};
-  const bool ok = ::fstat(fd, &info) == 0;
-  ::close(fd);
-  if (!ok) return DosError::fileNotFound;
-  return info;
 }
 
 DosError setReadOnly(const NamedFile& named, bool readOnly) {

@@ -33,7 +33,8 @@ class DriveTest : public ::testing::TestWithParam<BeneathMode> {
   // Where `dosPath` leads on the host, or the DOS error on the way.
   std::string lookUp(const std::string& dosPath) {
     auto resolved = drives.resolve(dosPath);
-    if (auto* error = std::get_if<DosError>(&resolved)) return "error " + std::to_string(int(*error));
+    if (auto* error = std::get_if<DosError>(&resolved))
+      return "error " + std::to_string(int(*error));
     const DosPath& path = std::get<DosPath>(resolved);
     if (path.device) return "device";
     auto where = drives.drive(path.drive)->locate(path.components);
@@ -68,9 +69,16 @@ TEST_P(DriveTest, NamesAreCaseBlindAndNewOnesLowerCase) {
 // Every way out a hostile program could try stays in the folder or fails as missing.
 TEST_P(DriveTest, NoNameLeadsOutOfTheFolder) {
   const std::string escapes[] = {
-      "..\\..\\outside\\secret.txt", "C:\\..\\outside\\secret.txt", "\\..\\..\\..\\etc\\passwd",
-      "SUB\\..\\..\\OUTSIDE\\SECRET.TXT", "OUT\\SECRET.TXT", "SECRET.TXT", "PASSWD",
-      "LOOP", "C:/../../etc/passwd", "//etc/passwd",
+      "..\\..\\outside\\secret.txt",
+      "C:\\..\\outside\\secret.txt",
+      "\\..\\..\\..\\etc\\passwd",
+      "SUB\\..\\..\\OUTSIDE\\SECRET.TXT",
+      "OUT\\SECRET.TXT",
+      "SECRET.TXT",
+      "PASSWD",
+      "LOOP",
+      "C:/../../etc/passwd",
+      "//etc/passwd",
   };
   for (const std::string& name : escapes) {
     const std::string found = lookUp(name);
@@ -85,8 +93,18 @@ TEST_P(DriveTest, NoNameLeadsOutOfTheFolder) {
 
 TEST_P(DriveTest, MalformedNamesAreRefused) {
   const std::string malformed[] = {
-      std::string("A\x01.TXT"), "A|B", "A\"B", "A.B.C", "...", "SUB\\\\README.TXT",
-      "SUB\\", "Q:\\README.TXT", "1:README.TXT", std::string(200, 'A'), "A*.TXT", "",
+      std::string("A\x01.TXT"),
+      "A|B",
+      "A\"B",
+      "A.B.C",
+      "...",
+      "SUB\\\\README.TXT",
+      "SUB\\",
+      "Q:\\README.TXT",
+      "1:README.TXT",
+      std::string(200, 'A'),
+      "A*.TXT",
+      "",
   };
   for (const std::string& name : malformed) EXPECT_EQ(lookUp(name), "error 3") << name;
   // A long path of short names is refused as a whole.
@@ -96,7 +114,8 @@ TEST_P(DriveTest, MalformedNamesAreRefused) {
 }
 
 TEST_P(DriveTest, DevicesAreInEveryFolderThatExists) {
-  for (const char* name : {"NUL", "con", "AUX.TXT", "PRN.DAT", "CLOCK$", "SUB\\NUL", "c:\\sub\\nul.x"}) {
+  for (const char* name :
+       {"NUL", "con", "AUX.TXT", "PRN.DAT", "CLOCK$", "SUB\\NUL", "c:\\sub\\nul.x"}) {
     EXPECT_EQ(lookUp(name), "device") << name;
   }
   EXPECT_EQ(lookUp("NULL"), "new null");
