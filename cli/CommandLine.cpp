@@ -70,7 +70,13 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       line.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
       return parsed;
     }
-    if (name != "--keys" && name != "--max-instructions" && name != "--drive") {
+    if (name == "--run") {
+      if (inlineValue) return fail("option --run takes no value");
+      line.startInRunMode = true;
+      continue;
+    }
+    if (name != "--keys" && name != "--max-instructions" && name != "--source" &&
+        name != "--drive") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -83,6 +89,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
     if (name == "--keys") {
       line.keys = std::string(value);
+    } else if (name == "--source") {
+      line.sourceFile = std::string(value);
     } else if (name == "--drive") {
       const auto mapping = parseDrive(value);
       if (!mapping) {

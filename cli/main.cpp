@@ -16,6 +16,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ProgramArguments.h"
 #include "cli/ProgramSource.h"
+#include "cli/SourceLines.h"
 #include "cli/Usage.h"
 #include "host/Machine.h"
 #include "host/console/Console.h"
@@ -76,6 +77,13 @@ int runPrograms(const CommandLine& line) {
     program.file = std::move(std::get<host::ProgramFile>(found));
   }
 
+  std::vector<std::string> sourceLines;
+  if (line.sourceFile) {
+    auto read = readSourceLines(*line.sourceFile);
+    if (auto* error = std::get_if<std::string>(&read)) return fail({exit_status::USAGE, *error});
+    sourceLines = std::move(std::get<std::vector<std::string>>(read));
+  }
+
   // A standard input that is not a terminal is the program's redirected input.
   const bool inputRedirected = ::isatty(STDIN_FILENO) != 1;
   consoleOptions.readsRedirectedInput = !inputRedirected;
@@ -98,6 +106,8 @@ int runPrograms(const CommandLine& line) {
       console.reset();
       return fail({exit_status::USAGE, *error});
     }
+    machine.setStartInRunMode(line.startInRunMode);
+    machine.debuggerWatch().setSourceLines(std::move(sourceLines));
     if (line.maxInstructions) {
       // The limit counts the programs' instructions, not the installation's.
       const uint64_t spent = machine.cpu().instructionCount();
