@@ -105,5 +105,59 @@ TEST(DosPrograms, TooManyOpenFiles) {
   EXPECT_EQ(run.out, "first 5\r\nopened 15\r\n") << "twenty handles, five of them standard";
 }
 
+TEST(DosPrograms, FoldersFindRenameAttributesDatesAndIoctl) {
+  ScratchFolder folder;
+  const DosRun run = runIn(folder, {program("dirs.com")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "mkdir 1\r\nmkdir again -5\r\nset date 1\r\nioctl file 0002\r\n"
+            "*.*: B.DAT SUB/ (18)\r\nSUB\\*.*: ./ ../ A.TXT (18)\r\n*.TXT: (18)\r\n"
+            "rename 1\r\nSUB\\?.*: A.TXT C.DAT (18)\r\nsize 3 date 2a43\r\n"
+            "read-only 1\r\nattributes 21\r\ndelete read-only -5\r\n"
+            "chdir 1\r\ncwd 'SUB'\r\nrmdir current -16\r\nrmdir full -5\r\nrmdir empty 1\r\n"
+            "ioctl 0 0042 1 0042 2 0042 3 80c0 4 a0c0\r\n"
+            "ioctl nul 8084\r\nioctl 02 -1\r\nnul took 4\r\nto con\r\n")
+      << "stdin, stdout and stderr are files here; CON is the console";
+  EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "b.dat"));
+}
+
+// A hostile program: every name that could lead out of C:'s folder fails or stays in it.
+TEST(DosPrograms, NoNameLeadsOutOfTheDrive) {
+  ScratchFolder scratch;
+  scratch.write("outside/secret.txt", "secret");
+  scratch.write("c/.keep", "");
+  const std::filesystem::path c = scratch / "c";
+  std::filesystem::create_symlink("../outside", c / "out");
+  std::filesystem::create_symlink("../outside/secret.txt", c / "secret.txt");
+  std::filesystem::create_symlink("/etc/passwd", c / "passwd");
+  std::filesystem::create_symlink("loop", c / "loop");
+  const DosRun run = runIn(scratch, {"--drive", "C=" + c.string(), program("escape.com")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "open ..\\..\\outside\\secret.txt: -3\r\n"
+            "open C:\\..\\outside\\secret.txt: -3\r\n"
+            "open \\..\\..\\..\\etc\\passwd: -3\r\n"
+            "open OUT\\SECRET.TXT: -3\r\n"
+            "open SECRET.TXT: -2\r\nopen PASSWD: -2\r\nopen LOOP: -2\r\n"
+            "open C:/../outside/secret.txt: -3\r\nopen /etc/passwd: -3\r\n"
+            "open A\x01"
+            "B.TXT: -3\r\nopen A|B: -3\r\n"
+            "create outside 5\r\ncreate through link -3\r\ncreate over link -5\r\n"
+            "mkdir through link -3\r\nchdir through link -3\r\ndelete through link -3\r\n"
+            "attributes through link -3\r\nfind through link -3\r\n"
+            "rename through link -3\r\nlong name -3\r\n");
+  EXPECT_TRUE(std::filesystem::exists(c / "escaped.txt")) << "'..' at the root stays there";
+  EXPECT_EQ(scratch.read("outside/secret.txt"), "secret");
+  size_t outside = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(scratch.path() / "outside")) {
+    (void)entry;
+    ++outside;
+  }
+  EXPECT_EQ(outside, 1u) << "nothing made outside the drive";
+  EXPECT_FALSE(std::filesystem::exists(scratch / "escaped.txt"));
+}
+
 }  // namespace
 }  // namespace rts86::e2e
