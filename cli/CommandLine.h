@@ -21,6 +21,7 @@ struct CommandLine {
   Action action = Action::run;
   std::optional<std::string> keys;
   std::optional<uint64_t> maxInstructions;
+  std::vector<std::string> env;  // the --env assignments, in order, as given
   std::vector<ProgramRequest> programs;
 };
 
@@ -30,7 +31,8 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the command's name. Options come before the first
-// program: --keys TEXT, --max-instructions N (also --opt=VALUE), --help, --version, and
+// program: --keys TEXT, --max-instructions N, --env NAME=VALUE (repeatable; also
+// --opt=VALUE), --help, --version, and
 // -- to end them. Everything after a program is its arguments, up to --then.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 

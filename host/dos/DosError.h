@@ -8,10 +8,23 @@ namespace rts86::host {
 enum class DosError : uint16_t {
   none = 0,
   invalidFunction = 1,
+  fileNotFound = 2,
+  pathNotFound = 3,
+  tooManyOpenFiles = 4,
+  accessDenied = 5,
   invalidHandle = 6,
   arenaTrashed = 7,
   insufficientMemory = 8,
   invalidBlock = 9,
+  badEnvironment = 0x0A,
+  badFormat = 0x0B,
+  invalidAccess = 0x0C,
+  invalidData = 0x0D,
+  invalidDrive = 0x0F,
+  currentDirectory = 0x10,
+  notSameDevice = 0x11,
+  noMoreFiles = 0x12,
+  fileExists = 0x50,
 };
 
 }  // namespace rts86::host

@@ -7,14 +7,20 @@ namespace rts86::host {
 namespace {
 
 constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
-    {0x00, endProgram},        {0x01, readKeyWithEcho},  {0x02, writeCharacter},
-    {0x06, directConsole},     {0x07, readKeyRaw},       {0x08, readKeyNoEcho},
-    {0x09, writeDollarString}, {0x0A, readBufferedLine}, {0x0B, inputStatus},
-    {0x19, currentDrive},      {0x25, setVector},        {0x2A, getDate},
-    {0x2C, getTime},           {0x30, dosVersion},       {0x35, getVector},
-    {0x3F, readHandle},        {0x40, writeHandle},      {0x48, allocateMemory},
-    {0x49, freeMemory},        {0x4A, resizeMemory},     {0x4C, terminateProgram},
-    {0x4D, returnCode},
+    {0x00, endProgram},        {0x01, readKeyWithEcho},    {0x02, writeCharacter},
+    {0x06, directConsole},     {0x07, readKeyRaw},         {0x08, readKeyNoEcho},
+    {0x09, writeDollarString}, {0x0A, readBufferedLine},   {0x0B, inputStatus},
+    {0x19, currentDrive},      {0x25, setVector},          {0x2A, getDate},
+    {0x2C, getTime},           {0x30, dosVersion},         {0x35, getVector},
+    {0x3F, readHandle},        {0x40, writeHandle},        {0x48, allocateMemory},
+    {0x49, freeMemory},        {0x4A, resizeMemory},       {0x4C, terminateProgram},
+    {0x4D, returnCode},        {0x29, parseFileName},      {0x2B, setDate},
+    {0x2D, setTime},           {0x2E, setVerify},          {0x31, keepProcess},
+    {0x33, breakCheck},        {0x37, switchCharacter},    {0x38, countryInfo},
+    {0x4B, execProgram},       {0x50, setProcess},         {0x51, getProcess},
+    {0x54, getVerify},         {0x58, allocationStrategy}, {0x59, extendedError},
+    {0x62, getProcess},        {0x63, leadByteTable},      {0x65, extendedCountryInfo},
+    {0x66, codePage},
 };
 
 constexpr std::array<DosFunction, 256> kTable = [] {

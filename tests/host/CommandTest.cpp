@@ -171,7 +171,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
       {{"--max-instructions", "1", program("exitcode.com")},
        129,
        "",
-       "rts86: " + program("exitcode.com") + ": instruction limit reached at 0318:0103  CD 21"},
+       "rts86: " + program("exitcode.com") + ": instruction limit reached at 031C:0103  CD 21"},
       {{"--max-instructions", "18446744073709551615", program("exitcode.com")}, 42, "", ""},
       {{program("badop.com")},
        128,

@@ -1,0 +1,30 @@
+#include "host/dos/ProcessState.h"
+
+namespace rts86::host {
+
+void setVariable(std::vector<std::string>& variables, const std::string& assignment) {
+  const size_t nameLength = assignment.find('=') + 1;  // the name and its '='
+  for (std::string& variable : variables) {
+    if (variable.compare(0, nameLength, assignment, 0, nameLength) == 0) {
+      variable = assignment;
+      return;
+    }
+  }
+  variables.push_back(assignment);
+}
+
+bool driveExists(const void* processState, uint8_t drive) {
+  const auto& state = *static_cast<const ProcessState*>(processState);
+  return state.files != nullptr ? state.files->driveExists(drive) : drive == DRIVE_C_NUMBER;
+}
+
+std::string environmentStrings(const std::vector<std::string>& variables) {
+  std::string strings;
+  for (const std::string& variable : variables) {
+    strings += variable;
+    strings += '\0';
+  }
+  return strings;
+}
+
+}  // namespace rts86::host
