@@ -46,7 +46,12 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       line.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
       return parsed;
     }
-    if (name != "--keys" && name != "--max-instructions" && name != "--env") {
+    if (name == "--run") {
+      if (inlineValue) return fail("option --run takes no value");
+      line.startInRunMode = true;
+      continue;
+    }
+    if (name != "--keys" && name != "--max-instructions" && name != "--source" && name != "--env") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -61,6 +66,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       line.keys = std::string(value);
     } else if (name == "--env") {
       line.env.emplace_back(value);
+    } else if (name == "--source") {
+      line.sourceFile = std::string(value);
     } else if (const auto count = parseCount(value)) {
       line.maxInstructions = count;
     } else {

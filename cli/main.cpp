@@ -17,6 +17,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ProgramArguments.h"
 #include "cli/ProgramSource.h"
+#include "cli/SourceLines.h"
 #include "cli/Usage.h"
 #include "host/Machine.h"
 #include "host/console/Console.h"
@@ -67,6 +68,13 @@ int runPrograms(const CommandLine& line) {
     program.file = std::move(std::get<host::ProgramFile>(found));
   }
 
+  std::vector<std::string> sourceLines;
+  if (line.sourceFile) {
+    auto read = readSourceLines(*line.sourceFile);
+    if (auto* error = std::get_if<std::string>(&read)) return fail({exit_status::USAGE, *error});
+    sourceLines = std::move(std::get<std::vector<std::string>>(read));
+  }
+
   std::unique_ptr<host::ConsoleDevice> console = host::makeConsole(consoleOptions);
   ExitReport report;
   {
@@ -77,6 +85,8 @@ int runPrograms(const CommandLine& line) {
       console.reset();
       return fail({exit_status::USAGE, *error});
     }
+    machine.setStartInRunMode(line.startInRunMode);
+    machine.debuggerWatch().setSourceLines(std::move(sourceLines));
     if (line.maxInstructions) {
       // The limit counts the programs' instructions, not the installation's.
       const uint64_t spent = machine.cpu().instructionCount();

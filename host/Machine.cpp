@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "debugger/DebugState.h"
 #include "host/ResidentEntries.h"
 #include "host/dos/KernelEntries.h"
 #include "host/dos/ProcessLoader.h"
@@ -31,6 +32,7 @@ Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
       cpu_(memory_),
       kernel_(memory_, console, diagnostics),
       moduleDos_(kernel_),
+      debuggerWatch_(moduleDos_, memory_, console, diagnostics),
       diagnostics_(diagnostics) {
   installKernel(kernel_, cpu_);
 }
@@ -70,7 +72,7 @@ std::optional<std::string> Machine::installResident() {
            std::to_string(outcome.code) + ")";
   }
   const InstalledResident& installed =
-      residents_.emplace_back(InstalledResident{Resident{memory_, moduleDos_, code}, psp});
+      residents_.emplace_back(InstalledResident{Resident{memory_, debuggerWatch_, code}, psp});
   attachResidentEntries(cpu_, installed.resident);
   keptVectors_ = residentVectors();
   return std::nullopt;
@@ -98,6 +100,13 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
   cpu_.regs().ax() = fillPrefixFcbs(kernel_, psp);
   kernel_.clearFault();
   kernel_.beginProcess(psp);
+  debuggerWatch_.beginProgram(program.name);
+  if (startInRunMode_) {
+    // One above the blank's countdown: the first statement counts as the stop it skips.
+    for (const InstalledResident& installed : residents_) {
+      DebugState{installed.resident}.setCountdown(POLL_INTERVAL + 1);
+    }
+  }
   const RunOutcome outcome = runUntilEnd();
   if (outcome.end == RunEnd::keptResident) {
     keptVectors_ = residentVectors();
@@ -156,6 +165,9 @@ RunOutcome Machine::endOf(const ProgramEnd& end) const {
   // The console's input also ends when the user asks, at the terminal, to stop.
   if (console_.stopRequested())
     return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
+  if (const auto& stop = debuggerWatch_.unansweredErrorStop()) {
+    return RunOutcome{RunEnd::errorStopUnanswered, 0, *stop + ", and no key to answer its stop"};
+  }
   return RunOutcome{RunEnd::inputUsedUp, 0, "the console's input was used up"};
 }
 
