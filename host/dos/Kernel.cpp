@@ -22,7 +22,18 @@ struct FunctionRange {
 };
 constexpr FunctionRange FCB_FUNCTIONS[] = {{0x0F, 0x17}, {0x21, 0x24}, {0x27, 0x29}};
 constexpr uint8_t FCB_FAILURE = 0xFF;
-constexpr uint8_t EXTENDED_ERROR_FUNCTION = 0x59;
+// The functions that never report by CF (the FCB and console functions of DOS 1, and
+// the few later ones that cannot fail); a call of any other that returns with CF set
+// has failed.
+constexpr FunctionRange NO_CARRY_FUNCTIONS[] = {
+    {0x00, 0x37}, {0x4C, 0x4D}, {0x50, 0x55}, {0x59, 0x59}, {0x61, 0x64}};
+
+bool reportsByCarry(uint8_t number) {
+  for (const FunctionRange& range : NO_CARRY_FUNCTIONS) {
+    if (number >= range.first && number <= range.last) return false;
+  }
+  return true;
+}
 
 bool isFcbFunction(uint8_t number) {
   for (const FunctionRange& range : FCB_FUNCTIONS) {
@@ -171,11 +182,8 @@ void Kernel::writeDollarText(uint16_t segment, uint16_t offset) {
   }
 }
 
-void Kernel::recordFailure(const Registers& regs, bool carryBefore, uint16_t axBefore,
-                           uint8_t number) {
-  // CF set by the call (not merely left set by the caller) is a failure: 59h reports it.
-  if (!regs.test(flag::CF) || number == EXTENDED_ERROR_FUNCTION || isFcbFunction(number)) return;
-  if (carryBefore && regs.ax() == axBefore) return;
+void Kernel::recordFailure(const Registers& regs, uint8_t number) {
+  if (!regs.test(flag::CF) || !reportsByCarry(number)) return;
   system_.lastError = extendedErrorOf(static_cast<DosError>(regs.ax()));
 }
 
@@ -201,11 +209,9 @@ DosOutcome Kernel::callFunction(Registers& regs) {
     writeText("^C\r\n");
     return DosOutcome::ctrlBreak;
   }
-  const bool carryBefore = regs.test(flag::CF);
-  const uint16_t axBefore = regs.ax();
   const DosOutcome outcome = function(*this, regs);
   if (outcome == DosOutcome::ctrlBreak) writeText("^C\r\n");
-  recordFailure(regs, carryBefore, axBefore, number);
+  recordFailure(regs, number);
   return outcome;
 }
 

@@ -130,8 +130,9 @@ class Kernel {
   LocalTime now() const;
 
  private:
-  // Keeps the extended error of a call that returned with CF set (for 59h).
-  void recordFailure(const Registers& regs, bool carryBefore, uint16_t axBefore, uint8_t number);
+  // Keeps the extended error of a call that failed, for 59h: one that returned with CF
+  // set, of the functions that report by CF.
+  void recordFailure(const Registers& regs, uint8_t number);
 
   AddressSpace& memory_;
   ConsoleDevice& console_;
