@@ -89,7 +89,8 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
   if (const auto* failure = std::get_if<LoadError>(&parsed)) {
     return RunOutcome{RunEnd::loadFailed, 0, failure->reason};
   }
-  const std::string path = dosProgramPath(program.name);
+  const std::string path =
+      kernel_.drives().dosPathOfHostFile(program.name).value_or(dosProgramPath(program.name));
   const std::string variables = environmentStrings(kernel_.processes().variables);
   const CreatedProcess created = loadProcess(kernel_, cpu_.regs(), std::get<ProgramImage>(parsed),
                                              ProcessSetup{path, variables, 0, 0, tail, 0});

@@ -21,9 +21,13 @@ enum class DosError : uint16_t {
   invalidAccess = 0x0C,
   invalidData = 0x0D,
   invalidDrive = 0x0F,
-  currentDirectory = 0x10,
+  removeCurrentFolder = 0x10,
   notSameDevice = 0x11,
   noMoreFiles = 0x12,
+  writeFault = 0x1D,
+  readFault = 0x1E,
+  generalFailure = 0x1F,
+  diskFull = 0x27,
   fileExists = 0x50,
 };
 

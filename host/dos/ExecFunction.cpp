@@ -5,7 +5,9 @@
 #include <string>
 
 #include "host/dos/DosFunctions.h"
+#include "host/dos/DriveProgramFiles.h"
 #include "host/dos/ParentRegisters.h"
+#include "host/dos/ProcessHandles.h"
 #include "host/dos/ProcessLoader.h"
 #include "host/dos/ProgramSegmentPrefix.h"
 #include "host/dos/RegisterBytes.h"
@@ -61,9 +63,9 @@ std::variant<std::string, DosError> readPath(const AddressSpace& memory, uint16_
 ProgramFileBytes readFile(Kernel& kernel, const Registers& regs) {
   const auto path = readPath(kernel.memory(), regs.ds(), regs.dx());
   if (const auto* error = std::get_if<DosError>(&path)) return *error;
-  ProgramFileSource* files = kernel.processes().files;
-  if (files == nullptr) return DosError::fileNotFound;
-  return files->readProgramFile(std::get<std::string>(path));
+  const std::string& name = std::get<std::string>(path);
+  if (ProgramFileSource* files = kernel.processes().files) return files->readProgramFile(name);
+  return DriveProgramFiles(kernel).readProgramFile(name);
 }
 
 // The strings of the environment at `segment`, up to the empty one that ends them.
@@ -129,6 +131,7 @@ DosOutcome loadAndRun(Kernel& kernel, Registers& regs) {
     return DosOutcome::resume;
   }
   const uint16_t psp = std::get<NewProcess>(created).psp;
+  if (parent != 0) inheritHandles(kernel, parent, psp);
   copyFcb(memory, readFar(memory, block, static_cast<uint16_t>(at + exec_block::FCB1)), psp,
           psp::FCB1);
   copyFcb(memory, readFar(memory, block, static_cast<uint16_t>(at + exec_block::FCB2)), psp,

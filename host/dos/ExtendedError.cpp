@@ -49,7 +49,7 @@ constexpr std::array<ExtendedError, 18> CLASSIFIED{{
     {DosError::invalidAccess, APPLICATION, ABORT_AFTER_CLEANUP, locus::UNKNOWN},
     {DosError::invalidData, BAD_FORMAT, ABORT_AFTER_CLEANUP, locus::UNKNOWN},
     {DosError::invalidDrive, NOT_FOUND, REENTER_INPUT, locus::BLOCK_DEVICE},
-    {DosError::currentDirectory, AUTHORIZATION, REENTER_INPUT, locus::BLOCK_DEVICE},
+    {DosError::removeCurrentFolder, AUTHORIZATION, REENTER_INPUT, locus::BLOCK_DEVICE},
     {DosError::notSameDevice, UNKNOWN, REENTER_INPUT, locus::BLOCK_DEVICE},
     {DosError::noMoreFiles, NOT_FOUND, REENTER_INPUT, locus::BLOCK_DEVICE},
     {DosError::fileExists, ALREADY_EXISTS, REENTER_INPUT, locus::BLOCK_DEVICE},

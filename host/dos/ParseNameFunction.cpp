@@ -8,7 +8,7 @@ namespace rts86::host {
 
 DosOutcome parseFileName(Kernel& kernel, Registers& regs) {
   const FcbParse parse = parseFcbName(kernel.memory(), regs.ds(), regs.si(), regs.es(), regs.di(),
-                                      al(regs), driveExists, &kernel.processes());
+                                      al(regs), driveExists, &kernel);
   regs.si() = parse.next;
   setAl(regs, parse.status);
   return DosOutcome::resume;

@@ -13,7 +13,7 @@ constexpr uint16_t INITIAL_FLAGS = 0x0202;  // IF set
 
 uint16_t fcbDrive(Kernel& kernel, uint16_t psp, uint16_t fcb) {
   const uint8_t drive = kernel.memory().read8(psp, fcb);
-  return drive == 0 || driveExists(&kernel.processes(), drive) ? 0 : 0xFF;
+  return drive == 0 || driveExists(&kernel, drive) ? 0 : 0xFF;
 }
 
 }  // namespace
@@ -77,12 +77,10 @@ CreatedProcess loadProcess(Kernel& kernel, Registers& regs, const ProgramImage& 
 
 uint16_t fillPrefixFcbs(Kernel& kernel, uint16_t psp) {
   AddressSpace& memory = kernel.memory();
-  const FcbParse first =
-      parseFcbName(memory, psp, psp::TAIL, psp, psp::FCB1, parse_flags::SKIP_SEPARATORS,
-                   driveExists, &kernel.processes());
-  const FcbParse second =
-      parseFcbName(memory, psp, first.next, psp, psp::FCB2, parse_flags::SKIP_SEPARATORS,
-                   driveExists, &kernel.processes());
+  const FcbParse first = parseFcbName(memory, psp, psp::TAIL, psp, psp::FCB1,
+                                      parse_flags::SKIP_SEPARATORS, driveExists, &kernel);
+  const FcbParse second = parseFcbName(memory, psp, first.next, psp, psp::FCB2,
+                                       parse_flags::SKIP_SEPARATORS, driveExists, &kernel);
   const auto invalid = [](const FcbParse& parse) -> uint8_t {
     return parse.status == parse_status::INVALID_DRIVE ? 0xFF : 0;
   };

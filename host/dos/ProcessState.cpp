@@ -1,5 +1,8 @@
 #include "host/dos/ProcessState.h"
 
+#include "host/dos/DriveProgramFiles.h"
+#include "host/dos/Kernel.h"
+
 namespace rts86::host {
 
 void setVariable(std::vector<std::string>& variables, const std::string& assignment) {
@@ -13,9 +16,10 @@ void setVariable(std::vector<std::string>& variables, const std::string& assignm
   variables.push_back(assignment);
 }
 
-bool driveExists(const void* processState, uint8_t drive) {
-  const auto& state = *static_cast<const ProcessState*>(processState);
-  return state.files != nullptr ? state.files->driveExists(drive) : drive == DRIVE_C_NUMBER;
+bool driveExists(const void* kernel, uint8_t drive) {
+  auto& dos = *static_cast<Kernel*>(const_cast<void*>(kernel));
+  if (const ProgramFileSource* files = dos.processes().files) return files->driveExists(drive);
+  return DriveProgramFiles(dos).driveExists(drive);
 }
 
 std::string environmentStrings(const std::vector<std::string>& variables) {

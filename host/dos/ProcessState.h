@@ -21,7 +21,7 @@ struct ExecRecord {
 struct ProcessState {
   // NAME=VALUE strings, in order, for the first program's environment.
   std::vector<std::string> variables{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
-  ProgramFileSource* files = nullptr;  // none: every program file is missing
+  ProgramFileSource* files = nullptr;  // none: the drives' (DriveProgramFiles)
   std::vector<ExecRecord> chain;
   // Set when a child has ended and its parent is to resume (Kernel::resumeParent).
   bool parentReturnDue = false;
@@ -31,9 +31,9 @@ struct ProcessState {
 // given; the caller puts them in capitals, as DOS's SET does) or appends it.
 void setVariable(std::vector<std::string>& variables, const std::string& assignment);
 
-// Whether drive `drive` (1 = A:) exists: as the files say, or only C: without them. The
-// context is the ProcessState, for parseFcbName.
-bool driveExists(const void* processState, uint8_t drive);
+// Whether drive `drive` (1 = A:) exists: as the files say, or the drives. The context is
+// the Kernel, for parseFcbName.
+bool driveExists(const void* kernel, uint8_t drive);
 
 // The variables as an environment's strings: each followed by a NUL.
 std::string environmentStrings(const std::vector<std::string>& variables);

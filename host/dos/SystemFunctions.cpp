@@ -1,5 +1,4 @@
-// The default drive, the date and time (the host's clock as the programs have set it),
-// the DOS version.
+// The date and time (the host's clock as the programs have set it), the DOS version.
 
 #include "host/dos/DosFunctions.h"
 #include "host/dos/ProgramClock.h"
@@ -8,7 +7,6 @@
 namespace rts86::host {
 namespace {
 
-constexpr uint8_t DRIVE_C = 2;
 constexpr uint8_t SET_DONE = 0x00;
 constexpr uint8_t SET_INVALID = 0xFF;
 
@@ -18,11 +16,6 @@ void setClockTo(Kernel& kernel, const LocalTime& now, const LocalTime& wanted) {
 }
 
 }  // namespace
-
-DosOutcome currentDrive(Kernel&, Registers& regs) {
-  setAl(regs, DRIVE_C);
-  return DosOutcome::resume;
-}
 
 DosOutcome getDate(Kernel& kernel, Registers& regs) {
   const LocalTime now = kernel.now();

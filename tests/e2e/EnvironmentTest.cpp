@@ -1,5 +1,6 @@
 // The environment as a program sees it, through the rts86 command: DOS's COMSPEC and
-// PATH, the --env variables, the program's own name at the end, its arguments. The
+// PATH, the --env variables, the program's own DOS name at the end (where it lies on
+// its drive), its arguments. The
 // program is a C program compiled by another compiler when the build has one.
 
 #include <gtest/gtest.h>
@@ -26,12 +27,22 @@ TEST(EnvironmentTest, AProgramSeesDosVariablesTheOptionsAndItsName) {
        "program: C:\\ENVSHOW.COM\r\nargs: one two\r\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = c.options;
+    std::vector<std::string> arguments{"--drive", "C=" + std::string(E2E_PROGRAMS)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     for (const char* a : {kProgram.c_str(), "one", "two"}) arguments.emplace_back(a);
     const ProcessResult result = runProcess(RTS86_COMMAND, arguments);
     EXPECT_EQ(result.output, c.output) << result.errors;
     EXPECT_EQ(result.status, 3) << result.errors;
   }
+}
+
+// A program in a folder of its drive is named by its DOS path there.
+TEST(EnvironmentTest, TheProgramIsNamedByItsPathOnItsDrive) {
+  const std::string programs = E2E_PROGRAMS;
+  const std::string parent = programs.substr(0, programs.find_last_of('/'));
+  const ProcessResult result = runProcess(RTS86_COMMAND, {"--drive", "C=" + parent, kProgram});
+  EXPECT_NE(result.output.find("program: C:\\PROGRAMS\\ENVSHOW.COM\r\n"), std::string::npos)
+      << result.output;
 }
 
 TEST(EnvironmentTest, AMalformedAssignmentIsAUsageError) {

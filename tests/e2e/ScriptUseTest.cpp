@@ -150,3 +150,32 @@ TEST(ScriptUse, ALocationWithoutARecordIsReportedOnce) {
 
 }  // namespace
 }  // namespace rts86::e2e
+
+namespace rts86::e2e {
+namespace {
+
+// The examples' source-line files are the numbered lines at the top of their programs:
+// ";  N  text" is line N of the file.
+TEST(ScriptUse, ExampleSourceFilesHoldTheProgramsNumberedLines) {
+  for (const std::string name : {"demo", "error-demo"}) {
+    std::ifstream program(std::string(EXAMPLES_SOURCE) + "/" + name + ".asm");
+    std::vector<std::string> numbered;
+    for (std::string line; std::getline(program, line);) {
+      const size_t digits = line.find_first_not_of(' ', 1);
+      if (line.empty() || line[0] != ';' || digits == std::string::npos) continue;
+      const size_t end = std::min(line.find_first_not_of("0123456789", digits), line.size());
+      if (end == digits) continue;
+      const size_t number = std::stoul(line.substr(digits, end - digits));
+      if (number != numbered.size() + 1) break;
+      numbered.push_back(end + 2 <= line.size() ? line.substr(end + 2) : "");
+    }
+    ASSERT_GT(numbered.size(), 10u) << name;
+    std::ifstream source(std::string(EXAMPLES_SOURCE) + "/" + name + ".src");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(source, line);) lines.push_back(line);
+    EXPECT_EQ(lines, numbered) << name;
+  }
+}
+
+}  // namespace
+}  // namespace rts86::e2e

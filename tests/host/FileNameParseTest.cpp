@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/dos/ProcessLoader.h"
+#include "tests/host/support/FakeProgramFiles.h"
 #include "tests/host/support/KernelFixture.h"
 
 namespace rts86::host::testing {
@@ -19,6 +20,9 @@ const std::string kOldFcb = std::string("\x04", 1) + "OLDNAME OLD";
 
 class FileNameParseTest : public KernelFixture {
  protected:
+  // Only drive C: exists.
+  FileNameParseTest() { kernel.processes().files = &files; }
+
   // Parses `text` with flags `al`; the FCB's first twelve bytes after it.
   std::string parse(const std::string& text, uint8_t al) {
     poke(kText, text + std::string(1, '\0'));
@@ -30,6 +34,8 @@ class FileNameParseTest : public KernelFixture {
     EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
     return peek(kFcb, 12);
   }
+
+  FakeProgramFiles files;
 };
 
 std::string fcb(char drive, const std::string& name) {
