@@ -77,7 +77,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       continue;
     }
     if (name != "--keys" && name != "--max-instructions" && name != "--source" &&
-        name != "--drive") {
+        name != "--drive" && name != "--env") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -90,6 +90,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
     if (name == "--keys") {
       line.keys = std::string(value);
+    } else if (name == "--env") {
+      line.env.emplace_back(value);
     } else if (name == "--source") {
       line.sourceFile = std::string(value);
     } else if (name == "--drive") {
