@@ -40,6 +40,18 @@ struct Program {
   host::ProgramFile file;
 };
 
+// C: is the current folder unless --drive says otherwise.
+std::optional<std::string> mapDrives(host::Drives& drives,
+                                     const std::vector<CommandLine::DriveMapping>& mappings) {
+  if (const auto error = drives.map('C', ".", false)) return error;
+  for (const CommandLine::DriveMapping& mapping : mappings) {
+    if (const auto error = drives.map(mapping.letter, mapping.folder, mapping.readOnly)) {
+      return "--drive " + std::string(1, mapping.letter) + "=" + mapping.folder + ": " + *error;
+    }
+  }
+  return std::nullopt;
+}
+
 int runPrograms(const CommandLine& line) {
   host::ConsoleOptions consoleOptions;
   if (line.keys) {
@@ -72,11 +84,24 @@ int runPrograms(const CommandLine& line) {
     sourceLines = std::move(std::get<std::vector<std::string>>(read));
   }
 
+  // A standard input that is not a terminal is the program's redirected input.
+  const bool inputRedirected = ::isatty(STDIN_FILENO) != 1;
+  consoleOptions.readsRedirectedInput = !inputRedirected;
   std::unique_ptr<host::ConsoleDevice> console = host::makeConsole(consoleOptions);
   ExitReport report;
   {
     DiagnosticStream diagnostics(::isatty(STDERR_FILENO) == 1);
     host::Machine machine(*console, diagnostics);
+    if (const auto error = mapDrives(machine.kernel().drives(), line.drives)) {
+      console.reset();
+      return fail({exit_status::USAGE, *error});
+    }
+    host::StandardStreams streams;
+    if (inputRedirected) streams.inputFd = STDIN_FILENO;
+    streams.outputIsFile = ::isatty(STDOUT_FILENO) != 1;
+    streams.errorFd = STDERR_FILENO;
+    streams.errorIsFile = ::isatty(STDERR_FILENO) != 1;
+    machine.kernel().setStandardStreams(streams);
     if (const auto error = machine.installResident()) {
       console.reset();
       return fail({exit_status::USAGE, *error});
