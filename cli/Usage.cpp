@@ -24,6 +24,8 @@ std::string usageText() {
   text +=
       "\n"
       "Options:\n"
+      "  --drive L=DIR[:ro]      DOS drive L: is the host folder DIR (:ro read-only);\n"
+      "                          C: is the current folder unless given\n"
       "  --keys TEXT             type these keys (notation below)\n"
       "  --max-instructions N    stop after N instructions of the programs in all\n"
       "                          (exit status 129)\n"
