@@ -95,6 +95,10 @@ TEST(KitDiagnostics, EachMistakeIsNamed) {
       {"a 386 instruction", "        exe_program",
        "        in_segment CODE\n" + MAIN_START + "          movzx ax, bl\n" + MAIN_END,
        "no instruction for this cpu level"},
+      {"the print routines inside a procedure", "        com_program",
+       "        proc ONE, 1\n        begin\n        print_routines\n        endproc\n" +
+           MAIN_START + MAIN_END,
+       "print_routines inside procedure ONE: lay it between procedures"},
       {"a statement before begin", "        com_program",
        "        program MAIN, 1\n          statement 2\n        begin\n" + MAIN_END,
        "line 2: statements come after begin"},
@@ -105,6 +109,20 @@ TEST(KitDiagnostics, EachMistakeIsNamed) {
     EXPECT_NE(result.messages.find(c.message), std::string::npos)
         << c.what << ": " << result.messages;
   }
+}
+
+// The label is named where the procedure's own labels come after it; the kit's anchor,
+// laid after it, is not reported as lost.
+TEST(KitDiagnostics, ANonLocalLabelIsNamedNotTheAnchor) {
+  const Assembly result = assemble("        com_program",
+                                   "        proc TWICE, 1\n          param N, 2, TYPE_INTEGER\n"
+                                   "        begin\nloop:\n          mov ax, [bp+.N]\n"
+                                   "          statement 2\n        endproc\n" +
+                                       MAIN_START + "          call_proc TWICE\n" + MAIN_END);
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.messages.find("loop.labels_inside_TWICE_must_be_local"), std::string::npos)
+      << result.messages;
+  EXPECT_EQ(result.messages.find("anchor"), std::string::npos) << result.messages;
 }
 
 }  // namespace
