@@ -35,6 +35,7 @@ std::optional<CommandLine::DriveMapping> parseDrive(std::string_view text) {
     return std::nullopt;
   }
   std::string_view folder = text.substr(2);
+  if (folder == READ_ONLY_SUFFIX) return std::nullopt;  // no folder before the flag
   if (folder.size() > READ_ONLY_SUFFIX.size() &&
       folder.substr(folder.size() - READ_ONLY_SUFFIX.size()) == READ_ONLY_SUFFIX) {
     mapping.readOnly = true;
