@@ -24,6 +24,8 @@ std::string usageText() {
   text +=
       "\n"
       "Options:\n"
+      "  --drive L=DIR[:ro]      DOS drive L: is the host folder DIR (:ro read-only);\n"
+      "                          C: is the current folder unless given\n"
       "  --keys TEXT             type these keys (notation below)\n"
       "  --drive LETTER=DIR[:ro] make host folder DIR drive LETTER, read-only with\n"
       "                          :ro (repeatable); C: is the current folder unless\n"
