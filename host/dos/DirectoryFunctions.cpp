@@ -93,11 +93,9 @@ Found foundOf(const DirectoryEntry& entry) {
 
 // The `index`th entry of the folder that the pattern and attributes take, counting from
 // `index`; the one taken, and the index after it.
-std::optional<std::pair<Found, uint16_t>> findFrom(Kernel& kernel, const SearchFolder& where,
+std::optional<std::pair<Found, uint16_t>> findFrom(const SearchFolder& where,
                                                    const PaddedName& pattern, uint8_t attributes,
                                                    uint16_t index) {
-  const Drive* drive = kernel.drives().drive(where.drive);
-  if (drive == nullptr) return std::nullopt;
   std::vector<Found> entries;
   if (attributes == VOLUME_ATTRIBUTE) {
     if (where.folder.empty() && index == 0) {
@@ -107,16 +105,12 @@ std::optional<std::pair<Found, uint16_t>> findFrom(Kernel& kernel, const SearchF
     }
     return std::nullopt;
   }
-  auto location = drive->locate(where.folder);
-  if (!std::holds_alternative<HostLocation>(location)) return std::nullopt;
-  const auto listed = drive->list(std::get<HostLocation>(location).path);
-  if (!listed) return std::nullopt;
   if (!where.folder.empty()) {
     const uint32_t now = dosStamp(::time(nullptr));
     entries.push_back(Found{".", FOLDER_ATTRIBUTE, now, 0});
     entries.push_back(Found{"..", FOLDER_ATTRIBUTE, now, 0});
   }
-  for (const DirectoryEntry& entry : *listed) entries.push_back(foundOf(entry));
+  for (const DirectoryEntry& entry : where.entries) entries.push_back(foundOf(entry));
   for (size_t i = index; i < entries.size(); ++i) {
     const Found& found = entries[i];
     if ((found.attributes & HIDDEN_SYSTEM_FOLDER & ~attributes) != 0) continue;
@@ -146,7 +140,7 @@ void writeFound(Kernel& kernel, const Found& found) {
 DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& where,
                           const PaddedName& pattern, uint8_t attributes, uint16_t index,
                           uint16_t token) {
-  const auto found = findFrom(kernel, where, pattern, attributes, index);
+  const auto found = findFrom(where, pattern, attributes, index);
   if (!found) return failWith(regs, DosError::noMoreFiles);
   AddressSpace& memory = kernel.memory();
   const uint16_t seg = kernel.dtaSegment();
@@ -184,8 +178,14 @@ DosOutcome findFirst(Kernel& kernel, Registers& regs) {
   SearchFolder where{named.path.drive, named.path.components};
   const std::string last = where.folder.back();
   where.folder.pop_back();
-  const uint16_t token = kernel.searchFolders().tokenOf(where);
-  return continueSearch(kernel, regs, where, expandPattern(last), attributes, 0, token);
+  auto folder = named.drive->locate(where.folder);
+  if (!std::holds_alternative<HostLocation>(folder)) return failWith(regs, DosError::pathNotFound);
+  auto listed = named.drive->list(std::get<HostLocation>(folder).path);
+  if (!listed) return failWith(regs, DosError::pathNotFound);
+  where.entries = std::move(*listed);
+  const uint16_t token = kernel.searchFolders().tokenOf(std::move(where));
+  return continueSearch(kernel, regs, *kernel.searchFolders().folderOf(token), expandPattern(last),
+                        attributes, 0, token);
 }
 
 DosOutcome findNext(Kernel& kernel, Registers& regs) {
@@ -194,7 +194,7 @@ DosOutcome findNext(Kernel& kernel, Registers& regs) {
   const uint16_t at = kernel.dtaOffset();
   const uint8_t drive = memory.read8(seg, at);
   const uint16_t token = memory.read16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN));
-  const auto where = kernel.searchFolders().folderOf(token);
+  const SearchFolder* where = kernel.searchFolders().folderOf(token);
   if ((drive & dta::SEARCHING) == 0 || !where || where->drive != (drive & ~dta::SEARCHING)) {
     return failWith(regs, DosError::noMoreFiles);
   }

@@ -20,6 +20,7 @@ constexpr uint8_t CONSOLE_LINE_CAPACITY = 127;
 constexpr uint8_t LF = 0x0A;
 constexpr uint32_t BEFORE_START = 0x80000000;
 constexpr size_t CLOCK_RECORD = 6;
+constexpr size_t INPUT_BUFFER_BYTES = 4096;
 
 void store(AddressSpace& memory, uint16_t segment, uint16_t offset, const uint8_t* bytes,
            size_t count) {
@@ -152,38 +153,43 @@ TransferResult writeHost(Kernel& kernel, OpenFile& file, const std::vector<uint8
   return {DosOutcome::resume, DosError::none, static_cast<uint16_t>(done)};
 }
 
+// Reads what the host has of a redirected input (a pipe gives what is there, a file a
+// buffer's worth); false at its end.
+bool fillInput(Kernel& kernel, OpenFile& file) {
+  if (file.inputEnded) return false;
+  char bytes[INPUT_BUFFER_BYTES];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) {
+      if (kernel.console().stopRequested()) return false;
+      continue;
+    }
+    if (n <= 0) {
+      file.inputEnded = true;
+      return false;
+    }
+    file.inputBuffer.assign(bytes, static_cast<size_t>(n));
+    file.inputAt = 0;
+    return true;
+  }
+}
+
 }  // namespace
 
 std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) {
   if (file.kind == FileKind::hostInput) {
-    if (file.lookahead) {
-      const auto byte = file.lookahead;
-      if (take) file.lookahead.reset();
-      return byte;
-    }
     // The keys of --keys come before the file's bytes; a typed key is only for a read
     // that takes it, as on the console.
-    if (!file.keysUsedUp) {
+    if (!file.inputBuffered() && !file.keysUsedUp) {
       if (!take) return kernel.console().peekKey();
       if (const auto key = kernel.console().readKey()) return key;
       if (kernel.console().stopRequested()) return std::nullopt;
       file.keysUsedUp = true;
     }
-    if (file.inputEnded) return std::nullopt;
-    uint8_t byte = 0;
-    for (;;) {
-      const ssize_t n = ::read(file.fd, &byte, 1);
-      if (n < 0 && errno == EINTR) {
-        if (kernel.console().stopRequested()) return std::nullopt;
-        continue;
-      }
-      if (n != 1) {
-        file.inputEnded = true;
-        return std::nullopt;
-      }
-      if (!take) file.lookahead = byte;
-      return byte;
-    }
+    if (!file.inputBuffered() && !fillInput(kernel, file)) return std::nullopt;
+    const auto byte = static_cast<uint8_t>(file.inputBuffer[file.inputAt]);
+    if (take) ++file.inputAt;
+    return byte;
   }
   if (file.kind == FileKind::disk) {
     if (file.position >= BEFORE_START) return std::nullopt;
@@ -196,7 +202,7 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
 }
 
 std::optional<uint8_t> pollInputByte(Kernel& kernel, OpenFile& file) {
-  if (file.kind == FileKind::hostInput && !file.lookahead && !file.keysUsedUp) {
+  if (file.kind == FileKind::hostInput && !file.inputBuffered() && !file.keysUsedUp) {
     const auto key = kernel.console().peekKey();
     if (key) kernel.console().dropKey();
     return key;
