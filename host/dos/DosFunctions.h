@@ -57,6 +57,23 @@ DosOutcome currentFolder(Kernel&, Registers&);  // 47h: DL drive, DS:SI 64 bytes
 DosOutcome findFirst(Kernel&, Registers&);      // 4Eh: DS:DX pattern, CX attributes; the DTA
 DosOutcome findNext(Kernel&, Registers&);       // 4Fh: the DTA
 
+// File control blocks at DS:DX, normal or extended; AL answers (FcbFunctions.cpp).
+DosOutcome fcbOpen(Kernel&, Registers&);             // 0Fh
+DosOutcome fcbClose(Kernel&, Registers&);            // 10h
+DosOutcome fcbFindFirst(Kernel&, Registers&);        // 11h: the entry to the DTA
+DosOutcome fcbFindNext(Kernel&, Registers&);         // 12h
+DosOutcome fcbDelete(Kernel&, Registers&);           // 13h: '?' matches
+DosOutcome fcbSequentialRead(Kernel&, Registers&);   // 14h: a record to the DTA
+DosOutcome fcbSequentialWrite(Kernel&, Registers&);  // 15h
+DosOutcome fcbCreate(Kernel&, Registers&);           // 16h
+DosOutcome fcbRename(Kernel&, Registers&);           // 17h: the new name at 11h
+DosOutcome fcbRandomRead(Kernel&, Registers&);       // 21h
+DosOutcome fcbRandomWrite(Kernel&, Registers&);      // 22h
+DosOutcome fcbFileSize(Kernel&, Registers&);         // 23h: records, in the random record
+DosOutcome fcbSetRandomRecord(Kernel&, Registers&);  // 24h
+DosOutcome fcbBlockRead(Kernel&, Registers&);        // 27h: CX records
+DosOutcome fcbBlockWrite(Kernel&, Registers&);       // 28h: CX records, 0 sets the size
+
 // Memory (MemoryFunctions.cpp).
 DosOutcome allocateMemory(Kernel&, Registers&);  // 48h: BX paragraphs; AX = segment
 DosOutcome freeMemory(Kernel&, Registers&);      // 49h: ES = block
