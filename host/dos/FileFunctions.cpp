@@ -212,7 +212,7 @@ DosOutcome extendedOpen(Kernel& kernel, Registers& regs) {
   const uint8_t action = lowByte(regs.dx());
   const uint8_t ifExists = action & IF_EXISTS_MASK;
   const uint8_t ifMissing = action >> 4;
-  if (ifExists > REPLACE_IT || ifMissing > CREATE_IT || action == 0) {
+  if (ifExists > REPLACE_IT || ifMissing > CREATE_IT) {
     return failWith(regs, DosError::invalidFunction);
   }
   auto located = locateName(kernel, regs.ds(), regs.si());
