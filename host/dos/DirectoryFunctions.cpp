@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "host/dos/DosAnswer.h"
 #include "host/dos/DosFunctions.h"
 #include "host/dos/FileAccess.h"
 #include "host/dos/FileTable.h"
@@ -45,16 +46,6 @@ constexpr uint16_t SECTORS_PER_CLUSTER = 64;
 constexpr uint16_t BYTES_PER_SECTOR = 512;
 constexpr uint64_t CLUSTER_BYTES = uint64_t{SECTORS_PER_CLUSTER} * BYTES_PER_SECTOR;
 constexpr uint64_t MAX_CLUSTERS = 0xFFFF;
-
-DosOutcome failWith(Registers& regs, DosError error) {
-  fail(regs, error);
-  return DosOutcome::resume;
-}
-
-DosOutcome done(Registers& regs) {
-  succeed(regs);
-  return DosOutcome::resume;
-}
 
 // A drive by DL's numbering.
 std::optional<uint8_t> driveOfDl(Kernel& kernel, uint8_t number) {
@@ -155,7 +146,7 @@ DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& w
   memory.write16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN), token);
   writeFound(kernel, found->first);
   regs.ax() = 0;
-  return done(regs);
+  return succeeded(regs);
 }
 
 }  // namespace
@@ -172,7 +163,7 @@ DosOutcome findFirst(Kernel& kernel, Registers& regs) {
                      0, dosStamp(::time(nullptr)), 0});
     kernel.memory().write8(kernel.dtaSegment(), kernel.dtaOffset(), 0);
     regs.ax() = 0;
-    return done(regs);
+    return succeeded(regs);
   }
   if (named.path.components.empty()) return failWith(regs, DosError::noMoreFiles);
   SearchFolder where{named.path.drive, named.path.components};
@@ -246,7 +237,7 @@ DosOutcome makeFolder(Kernel& kernel, Registers& regs) {
   if (result != 0)
     return failWith(
         regs, error == EEXIST ? DosError::accessDenied : dosErrorOf(error, DosError::pathNotFound));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome removeFolder(Kernel& kernel, Registers& regs) {
@@ -273,7 +264,7 @@ DosOutcome removeFolder(Kernel& kernel, Registers& regs) {
   }
   ::close(parent.fd);
   if (result != 0) return failWith(regs, dosErrorOf(error, DosError::pathNotFound));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome changeFolder(Kernel& kernel, Registers& regs) {
@@ -288,7 +279,7 @@ DosOutcome changeFolder(Kernel& kernel, Registers& regs) {
     return failWith(regs, DosError::pathNotFound);
   }
   named.drive->setCurrentFolder(std::move(named.path.components));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
@@ -300,7 +291,7 @@ DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
                            i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
   }
   regs.ax() = 0x0100;
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome freeSpace(Kernel& kernel, Registers& regs) {

@@ -111,6 +111,25 @@ TransferResult readClock(Kernel& kernel, uint16_t segment, uint16_t offset, uint
   return {DosOutcome::resume, DosError::none, got};
 }
 
+// Writes all of `bytes` by `writeFrom(done)` calls that write the rest from `done` on.
+// What was written stands; a write that wrote nothing fails with the host's error.
+template <typename WriteFrom>
+TransferResult writeAll(const std::vector<uint8_t>& bytes, WriteFrom writeFrom) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = writeFrom(done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (done == 0) {
+        return {DosOutcome::resume, dosErrorOf(n < 0 ? errno : ENOSPC, DosError::writeFault), 0};
+      }
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return {DosOutcome::resume, DosError::none, static_cast<uint16_t>(done)};
+}
+
 TransferResult writeDisk(OpenFile& file, const std::vector<uint8_t>& bytes) {
   if (file.position >= BEFORE_START) return {DosOutcome::resume, DosError::accessDenied, 0};
   file.deviceInfo &= static_cast<uint16_t>(~device_info::FILE_NOT_WRITTEN);
@@ -120,37 +139,19 @@ TransferResult writeDisk(OpenFile& file, const std::vector<uint8_t>& bytes) {
     }
     return {};
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(file.position) + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // What was written stands; a write that wrote nothing fails with the host's error.
-      if (done == 0)
-        return {DosOutcome::resume, dosErrorOf(n < 0 ? errno : ENOSPC, DosError::writeFault), 0};
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  file.position += static_cast<uint32_t>(done);
-  return {DosOutcome::resume, DosError::none, static_cast<uint16_t>(done)};
+  const TransferResult result = writeAll(bytes, [&](size_t done) {
+    return ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
+                    static_cast<off_t>(file.position) + static_cast<off_t>(done));
+  });
+  file.position += result.count;
+  return result;
 }
 
 TransferResult writeHost(Kernel& kernel, OpenFile& file, const std::vector<uint8_t>& bytes) {
   kernel.console().flush();  // what the program wrote to standard output shows first
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (done == 0)
-        return {DosOutcome::resume, dosErrorOf(n < 0 ? errno : EIO, DosError::writeFault), 0};
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return {DosOutcome::resume, DosError::none, static_cast<uint16_t>(done)};
+  return writeAll(bytes, [&](size_t done) {
+    return ::write(file.fd, bytes.data() + done, bytes.size() - done);
+  });
 }
 
 // Reads what the host has of a redirected input (a pipe gives what is there, a file a
