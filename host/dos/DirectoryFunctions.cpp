@@ -14,6 +14,7 @@
 #include "host/dos/FileAccess.h"
 #include "host/dos/FileTable.h"
 #include "host/dos/HostErrors.h"
+#include "host/dos/KernelLayout.h"
 #include "host/dos/RegisterBytes.h"
 
 namespace rts86::host {
@@ -292,6 +293,39 @@ DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
   }
   regs.ax() = 0x0100;
   return succeeded(regs);
+}
+
+namespace {
+
+constexpr uint8_t FIXED_DISK = 0xF8;
+constexpr uint8_t NO_DRIVE = 0xFF;
+
+// 1Bh and 1Ch: the drive's size in clusters, as 36h counts them, and its medium.
+DosOutcome allocationOf(Kernel& kernel, Registers& regs, uint8_t number) {
+  const auto drive = driveOfDl(kernel, number);
+  const auto space = drive ? kernel.drives().drive(*drive)->space() : std::nullopt;
+  if (!space) {
+    setAl(regs, NO_DRIVE);
+    return DosOutcome::resume;
+  }
+  kernel.memory().write8(kernel_layout::KERNEL_SEGMENT, kernel_layout::MEDIA_DESCRIPTOR,
+                         FIXED_DISK);
+  setAl(regs, static_cast<uint8_t>(SECTORS_PER_CLUSTER));
+  regs.cx() = BYTES_PER_SECTOR;
+  regs.dx() = static_cast<uint16_t>(std::min(space->totalBytes / CLUSTER_BYTES, MAX_CLUSTERS));
+  regs.ds() = kernel_layout::KERNEL_SEGMENT;
+  regs.bx() = kernel_layout::MEDIA_DESCRIPTOR;
+  return DosOutcome::resume;
+}
+
+}  // namespace
+
+DosOutcome defaultDriveAllocation(Kernel& kernel, Registers& regs) {
+  return allocationOf(kernel, regs, DEFAULT_DRIVE);
+}
+
+DosOutcome driveAllocation(Kernel& kernel, Registers& regs) {
+  return allocationOf(kernel, regs, dl(regs));
 }
 
 DosOutcome freeSpace(Kernel& kernel, Registers& regs) {

@@ -332,6 +332,12 @@ TEST_F(FileFunctionsTest, FoldersAndTheCurrentFolder) {
   regs.dx() = 9;
   call(0x36);
   EXPECT_EQ(regs.ax(), 0xFFFF);
+  call(0x1B);
+  EXPECT_EQ(al(regs), 64);
+  EXPECT_EQ(memory.read8(regs.ds(), regs.bx()), 0xF8) << "a fixed disk";
+  regs.dx() = 9;
+  call(0x1C);
+  EXPECT_EQ(al(regs), 0xFF);
 }
 
 TEST_F(FileFunctionsTest, IoctlTellsDevicesFromFiles) {
