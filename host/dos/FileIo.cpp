@@ -240,6 +240,10 @@ TransferResult readFile(Kernel& kernel, OpenFile& file, uint16_t segment, uint16
 TransferResult writeFile(Kernel& kernel, OpenFile& file, uint16_t segment, uint16_t offset,
                          uint16_t count) {
   if (!file.writable()) return {DosOutcome::resume, DosError::accessDenied, 0};
+  // A redirected standard output or error shows, as a file does, that it was written.
+  if (!file.isDevice() && count != 0) {
+    file.deviceInfo &= static_cast<uint16_t>(~device_info::FILE_NOT_WRITTEN);
+  }
   switch (file.kind) {
     case FileKind::console:
       if (kernel.takeWaitingBreak()) return {DosOutcome::ctrlBreak, DosError::none, 0};

@@ -115,9 +115,9 @@ TEST(DosPrograms, FoldersFindRenameAttributesDatesAndIoctl) {
             "rename 1\r\nSUB\\?.*: A.TXT C.DAT (18)\r\nsize 3 date 2a43\r\n"
             "read-only 1\r\nattributes 21\r\ndelete read-only -5\r\n"
             "chdir 1\r\ncwd 'SUB'\r\nrmdir current -16\r\nrmdir full -5\r\nrmdir empty 1\r\n"
-            "ioctl 0 0042 1 0042 2 0042 3 80c0 4 a0c0\r\n"
+            "ioctl 0 0042 1 0002 2 0042 3 80c0 4 a0c0\r\n"
             "ioctl nul 8084\r\nioctl 02 -1\r\nnul took 4\r\nto con\r\n")
-      << "stdin, stdout and stderr are files here; CON is the console";
+      << "stdin, stdout (written) and stderr are files here; CON is the console";
   EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
   EXPECT_FALSE(std::filesystem::exists(folder / "b.dat"));
 }
