@@ -162,7 +162,11 @@ bool fillInput(Kernel& kernel, OpenFile& file) {
   for (;;) {
     const ssize_t n = ::read(file.fd, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) {
-      if (kernel.console().stopRequested()) return false;
+      if (kernel.console().stopRequested()) {
+        // The user asked to stop while the program waited for its input.
+        kernel.endProcess(EndCause::abandoned, 0);
+        return false;
+      }
       continue;
     }
     if (n <= 0) {

@@ -163,8 +163,11 @@ DosOutcome Kernel::callFunction(Registers& regs) {
     if (isFcbFunction(number)) setAl(regs, FCB_FAILURE);
     return DosOutcome::resume;
   }
+  const bool endedBefore = end_.has_value();
   const DosOutcome outcome = function(*this, regs);
   if (outcome == DosOutcome::ctrlBreak) writeText("^C\r\n");
+  // A function that ended the program (a stop asked for while it waited) returns nowhere.
+  if (outcome == DosOutcome::resume && end_ && !endedBefore) return DosOutcome::ended;
   return outcome;
 }
 
