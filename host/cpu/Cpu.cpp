@@ -31,7 +31,17 @@ OpcodeTable buildOpcodeTable() {
 }  // namespace
 
 CpuCore::CpuCore(AddressSpace& space, Cpu& cpu)
-    : mem(space.data()), table(buildOpcodeTable()), memory(space), owner(cpu) {}
+    : mem(space.data()),
+      codeMap(space.codeMap()),
+      table(buildOpcodeTable()),
+      decoders(buildDecoderTable()),
+      memory(space),
+      code(space, attentionBits),
+      owner(cpu) {}
+
+__attribute__((noinline, cold)) void codeStored(CpuCore& c, uint32_t at, uint32_t length) {
+  c.code.codeWritten(at, length);
+}
 
 const char* stopReasonName(StopReason reason) {
   switch (reason) {

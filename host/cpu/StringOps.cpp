@@ -90,6 +90,7 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
       }
     }
     si = static_cast<uint16_t>(si + bytes);
+    storedBlock(c, dstBase + di, bytes);
   } else {
     const T v = reg<T>(c, REG_AX);
     if constexpr (sizeof(T) == 1) {
@@ -97,6 +98,7 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
     } else {
       for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(dst + i, &v, 2);
     }
+    storedBlock(c, dstBase + di, bytes);
   }
   di = static_cast<uint16_t>(di + bytes);
   reg16(c, REG_CX) = static_cast<uint16_t>(reg16(c, REG_CX) - count);

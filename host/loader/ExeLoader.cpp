@@ -96,6 +96,7 @@ EntryState placeExeProgram(const ProgramImage& image, AddressSpace& memory, uint
   for (size_t i = 0; i < image.module.size(); ++i) {
     bytes[(base + i) & AddressSpace::kMask] = image.module[i];
   }
+  memory.wrote(base, static_cast<uint32_t>(image.module.size()));
   for (const Relocation& r : image.relocations) {
     const auto segment = static_cast<uint16_t>(load + r.segment);
     memory.write16(segment, r.offset,
