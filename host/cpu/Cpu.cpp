@@ -55,18 +55,10 @@ const char* stopReasonName(StopReason reason) {
   return "unknown";
 }
 
-Cpu::Cpu(AddressSpace& memory) : core_(std::make_unique<CpuCore>(memory, *this)) {}
+Cpu::Cpu(AddressSpace& memory)
+    : core_(std::make_unique<CpuCore>(memory, *this)), regs_(&core_->regs), memory_(&memory) {}
 Cpu::~Cpu() = default;
 
-Registers& Cpu::regs() {
-  return core_->regs;
-}
-const Registers& Cpu::regs() const {
-  return core_->regs;
-}
-AddressSpace& Cpu::memory() {
-  return core_->memory;
-}
 CallerContext Cpu::callerContext() {
   return CallerContext{core_->regs, core_->memory};
 }

@@ -1,6 +1,6 @@
 // Decoded handlers of control transfer: the conditional jumps, LOOP and JCXZ, near JMP,
-// CALL and RET, INT and IRET. A target is the next instruction's IP plus the
-// displacement taken at decode time; far transfers are interpreted.
+// CALL and RET, INT and IRET. All but INT end their block. A target is the next instruction's IP
+// plus the displacement taken at decode time; far transfers are interpreted.
 
 #include "host/cpu/Conditions.h"
 #include "host/cpu/DecodedOperands.h"
@@ -48,8 +48,18 @@ uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
   return to;
 }
 
+// An interrupt whose host entry returned to the next instruction (the module's
+// services, the statement interrupt) goes on with the block; one that went anywhere
+// else, or raised the attention bits, ends it there.
 uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return interruptAt(c, next(d, ip), static_cast<uint8_t>(d.imm));
+  const uint16_t back = next(d, ip);
+  const uint16_t cs = c.regs.cs();
+  const uint16_t to = interruptAt(c, back, static_cast<uint8_t>(d.imm));
+  if (to == back && c.regs.cs() == cs && c.attentionBits == 0) [[likely]] {
+    return proceed<false>(c, d, ip);
+  }
+  c.blockExit = &d;
+  return to;
 }
 uint16_t iret(CpuCore& c, const Decoded&, uint16_t) {
   popInterruptFrame(c);

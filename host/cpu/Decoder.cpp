@@ -39,12 +39,12 @@ int segmentOfPrefix(uint8_t b) {
   }
 }
 
-// The opcodes whose decoded handlers transfer control: a block ends with them.
+// The opcodes whose decoded handlers transfer control: a block ends with them. INT does
+// not: when its host entry returns to the next instruction the block goes on.
 constexpr std::array<bool, 256> makeTransfers() {
   std::array<bool, 256> t{};
   for (unsigned op = 0x70; op < 0x80; ++op) t[op] = true;
-  for (const unsigned op :
-       {0xE0u, 0xE1u, 0xE2u, 0xE3u, 0xE8u, 0xE9u, 0xEBu, 0xC2u, 0xC3u, 0xCCu, 0xCDu, 0xCFu}) {
+  for (const unsigned op : {0xE0u, 0xE1u, 0xE2u, 0xE3u, 0xE8u, 0xE9u, 0xEBu, 0xC2u, 0xC3u, 0xCFu}) {
     t[op] = true;
   }
   return t;
