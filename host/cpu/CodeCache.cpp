@@ -39,15 +39,21 @@ void* CodeCache::allocate(size_t bytes) {
 }
 
 const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                            const Decoded& end) {
-  const size_t size = sizeof(Block) + sizeof(Decoded) * (count + 1);
+                            const Decoded& end, const DecodedFn* exact) {
+  const size_t exactBytes = exact != nullptr ? sizeof(DecodedFn) * count : 0;
+  const size_t size = sizeof(Block) + sizeof(Decoded) * (count + 1) + exactBytes;
   if (arenaUsed_ + size > kBlockBytesLimit) clear();
   void* memory = allocate(size);
   auto* copies = reinterpret_cast<Decoded*>(static_cast<std::byte*>(memory) + sizeof(Block));
   std::uninitialized_copy_n(entries, count, copies);
   new (copies + count) Decoded(end);
-  auto* b = new (memory)
-      Block{at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, copies};
+  DecodedFn* exactCopy = nullptr;
+  if (exact != nullptr) {
+    exactCopy = reinterpret_cast<DecodedFn*>(copies + count + 1);
+    std::uninitialized_copy_n(exact, count, exactCopy);
+  }
+  auto* b = new (memory) Block{
+      at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, copies, exactCopy};
 
   uint32_t offset = 0;
   for (unsigned i = 0; i < count; ++i) {

@@ -10,66 +10,93 @@
 namespace rts86::host {
 namespace {
 
-template <AluOp Op, typename T, bool ToReg>
+// The result of an ALU operation; with Flags, its flags too (see FlagUse).
+template <AluOp Op, typename T, bool Flags>
+RTS86_ALWAYS_INLINE T alu(CpuCore& c, T a, T b) {
+  if constexpr (Flags) {
+    return aluCompute<Op, T>(c, a, b);
+  } else {
+    const uint32_t cf = c.arith & flag::CF;
+    if constexpr (Op == AluOp::Add) return static_cast<T>(a + b);
+    if constexpr (Op == AluOp::Or) return static_cast<T>(a | b);
+    if constexpr (Op == AluOp::Adc) return static_cast<T>(a + b + cf);
+    if constexpr (Op == AluOp::Sbb) return static_cast<T>(a - b - cf);
+    if constexpr (Op == AluOp::And) return static_cast<T>(a & b);
+    if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) return static_cast<T>(a - b);
+    if constexpr (Op == AluOp::Xor) return static_cast<T>(a ^ b);
+  }
+}
+
+constexpr uint16_t aluReads(AluOp op) {
+  return op == AluOp::Adc || op == AluOp::Sbb ? flag::CF : 0;
+}
+
+template <AluOp Op, typename T, bool ToReg, bool Flags = true>
 struct AluRm {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     if constexpr (Form == kRegisterForm) {
       T& dst = reg<T>(c, ToReg ? d.reg : d.rm);
       const T src = reg<T>(c, ToReg ? d.rm : d.reg);
-      const T r = aluCompute<Op, T>(c, dst, src);
+      const T r = alu<Op, T, Flags>(c, dst, src);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else if constexpr (ToReg) {
       const T src = readOperand<Form, T>(c, d);
       T& dst = reg<T>(c, d.reg);
-      const T r = aluCompute<Op, T>(c, dst, src);
+      const T r = alu<Op, T, Flags>(c, dst, src);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
       const Place p = place<Form>(c, d);
-      const T r = aluCompute<Op, T>(c, load<T>(c, p.base, p.off), reg<T>(c, d.reg));
+      const T r = alu<Op, T, Flags>(c, load<T>(c, p.base, p.off), reg<T>(c, d.reg));
       if constexpr (Op != AluOp::Cmp) store<T>(c, p.base, p.off, r);
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
 
-template <AluOp Op, typename T>
+template <AluOp Op, typename T, bool Flags = true>
 struct AluImm {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     const auto imm = static_cast<T>(d.imm);
     if constexpr (Form == kRegisterForm) {
       T& dst = reg<T>(c, d.rm);
-      const T r = aluCompute<Op, T>(c, dst, imm);
+      const T r = alu<Op, T, Flags>(c, dst, imm);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
       const Place p = place<Form>(c, d);
-      const T r = aluCompute<Op, T>(c, load<T>(c, p.base, p.off), imm);
+      const T r = alu<Op, T, Flags>(c, load<T>(c, p.base, p.off), imm);
       if constexpr (Op != AluOp::Cmp) store<T>(c, p.base, p.off, r);
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
 
-template <typename T, bool WithImmediate>
+template <typename T, bool WithImmediate, bool Flags = true>
 struct Test {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     const T other = WithImmediate ? static_cast<T>(d.imm) : reg<T>(c, d.reg);
-    logicFlags<T>(c, static_cast<T>(readOperand<Form, T>(c, d) & other));
+    if constexpr (Flags) logicFlags<T>(c, static_cast<T>(readOperand<Form, T>(c, d) & other));
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
 
 enum class Unary : uint8_t { Inc, Dec, Not, Neg };
 
-template <typename T, Unary Op>
+template <typename T, Unary Op, bool Flags = true>
 struct UnaryOp {
   RTS86_ALWAYS_INLINE static T compute(CpuCore& c, T v) {
-    if constexpr (Op == Unary::Inc) return incFlags<T>(c, v);
-    if constexpr (Op == Unary::Dec) return decFlags<T>(c, v);
     if constexpr (Op == Unary::Not) return static_cast<T>(~v);
-    if constexpr (Op == Unary::Neg) return subFlags<T>(c, 0, v, 0);
+    if constexpr (Flags) {
+      if constexpr (Op == Unary::Inc) return incFlags<T>(c, v);
+      if constexpr (Op == Unary::Dec) return decFlags<T>(c, v);
+      if constexpr (Op == Unary::Neg) return subFlags<T>(c, 0, v, 0);
+    } else {
+      if constexpr (Op == Unary::Inc) return static_cast<T>(v + 1);
+      if constexpr (Op == Unary::Dec) return static_cast<T>(v - 1);
+      if constexpr (Op == Unary::Neg) return static_cast<T>(0 - v);
+    }
   }
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
@@ -106,80 +133,121 @@ struct Shift {
 
 // ---- Decoders -----------------------------------------------------------------------
 
+using FormTable = std::array<DecodedFn, kFormCount>;
+
 // An instruction of ModR/M operand, `immBytes` of immediate after it (taken into d.imm,
-// a byte sign-extended when `signExtend`), and the handler of its form from `forms`.
-bool decodeModRm(const DecodeInput& in, Decoded& d, const std::array<DecodedFn, kFormCount>& forms,
-                 unsigned immBytes = 0, bool signExtend = false) {
+// a byte sign-extended when `signExtend`), the handler of its form from `forms`, and its
+// flag use: it reads `reads`, sets `writes`, has `quiet` forms without the flags (or
+// none), and stores when its operand is in memory and `storesMemory`.
+struct ModRmForm {
+  const FormTable& forms;
+  const FormTable* quiet = nullptr;
+  uint16_t reads = 0;
+  uint16_t writes = flag::ARITHMETIC;
+  bool storesMemory = true;
+  unsigned immBytes = 0;
+  bool signExtend = false;
+};
+
+bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
   const ModRmOperand m = parseModRm(in.op + 1, in.segment);
   takeOperand(d, m);
   const uint8_t* imm = in.op + 1 + m.bytes;
-  if (immBytes == 1) d.imm = signExtend ? signedByte(imm[0]) : imm[0];
-  if (immBytes == 2) d.imm = word(imm);
-  d.fn = forms[m.form];
-  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + immBytes);
+  if (f.immBytes == 1) d.imm = f.signExtend ? signedByte(imm[0]) : imm[0];
+  if (f.immBytes == 2) d.imm = word(imm);
+  d.fn = f.forms[m.form];
+  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + f.immBytes);
+  *in.use = FlagUse{f.reads, f.writes, f.storesMemory && m.form != kRegisterForm,
+                    f.quiet != nullptr ? (*f.quiet)[m.form] : nullptr};
   return true;
 }
 
 template <typename T>
 constexpr unsigned kImmBytes = sizeof(T);
 
-// The eight operations' immediate forms by size (0 byte, 1 word) and reg field.
-const std::array<std::array<DecodedFn, kFormCount>, 8>& immediateForms(unsigned wordSize) {
-  static constexpr std::array<std::array<std::array<DecodedFn, kFormCount>, 8>, 2> kAll = {{
-      {kForms<AluImm<AluOp::Add, uint8_t>>, kForms<AluImm<AluOp::Or, uint8_t>>,
-       kForms<AluImm<AluOp::Adc, uint8_t>>, kForms<AluImm<AluOp::Sbb, uint8_t>>,
-       kForms<AluImm<AluOp::And, uint8_t>>, kForms<AluImm<AluOp::Sub, uint8_t>>,
-       kForms<AluImm<AluOp::Xor, uint8_t>>, kForms<AluImm<AluOp::Cmp, uint8_t>>},
-      {kForms<AluImm<AluOp::Add, uint16_t>>, kForms<AluImm<AluOp::Or, uint16_t>>,
-       kForms<AluImm<AluOp::Adc, uint16_t>>, kForms<AluImm<AluOp::Sbb, uint16_t>>,
-       kForms<AluImm<AluOp::And, uint16_t>>, kForms<AluImm<AluOp::Sub, uint16_t>>,
-       kForms<AluImm<AluOp::Xor, uint16_t>>, kForms<AluImm<AluOp::Cmp, uint16_t>>},
+// The eight operations' immediate forms by flags (0 quiet, 1 with), size (0 byte, 1 word)
+// and reg field.
+using ImmediateTables = std::array<std::array<std::array<FormTable, 8>, 2>, 2>;
+template <bool Flags>
+constexpr std::array<std::array<FormTable, 8>, 2> immediateTables() {
+  return {{
+      {kForms<AluImm<AluOp::Add, uint8_t, Flags>>, kForms<AluImm<AluOp::Or, uint8_t, Flags>>,
+       kForms<AluImm<AluOp::Adc, uint8_t, Flags>>, kForms<AluImm<AluOp::Sbb, uint8_t, Flags>>,
+       kForms<AluImm<AluOp::And, uint8_t, Flags>>, kForms<AluImm<AluOp::Sub, uint8_t, Flags>>,
+       kForms<AluImm<AluOp::Xor, uint8_t, Flags>>, kForms<AluImm<AluOp::Cmp, uint8_t, Flags>>},
+      {kForms<AluImm<AluOp::Add, uint16_t, Flags>>, kForms<AluImm<AluOp::Or, uint16_t, Flags>>,
+       kForms<AluImm<AluOp::Adc, uint16_t, Flags>>, kForms<AluImm<AluOp::Sbb, uint16_t, Flags>>,
+       kForms<AluImm<AluOp::And, uint16_t, Flags>>, kForms<AluImm<AluOp::Sub, uint16_t, Flags>>,
+       kForms<AluImm<AluOp::Xor, uint16_t, Flags>>, kForms<AluImm<AluOp::Cmp, uint16_t, Flags>>},
   }};
-  return kAll[wordSize];
 }
+constexpr ImmediateTables kImmediateTables = {immediateTables<false>(), immediateTables<true>()};
 
 template <AluOp Op, typename T, bool ToReg>
 bool decodeAluRm(const DecodeInput& in, Decoded& d) {
-  return decodeModRm(in, d, kForms<AluRm<Op, T, ToReg>>);
+  return decodeModRm(in, d,
+                     {kForms<AluRm<Op, T, ToReg>>, &kForms<AluRm<Op, T, ToReg, false>>,
+                      aluReads(Op), flag::ARITHMETIC, !ToReg && Op != AluOp::Cmp});
 }
 
-// 04h, 05h and the like: the accumulator and an immediate, as the register form.
+// An instruction on the accumulator with an immediate (04h, A8h, ...), as the register
+// form of `full` and `quiet`.
+bool decodeAccumulator(const DecodeInput& in, Decoded& d, unsigned size, DecodedFn full,
+                       DecodedFn quiet, uint16_t reads) {
+  d.rm = REG_AX;
+  d.imm = size == 1 ? in.op[1] : word(in.op + 1);
+  d.fn = full;
+  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + size);
+  *in.use = FlagUse{reads, flag::ARITHMETIC, false, quiet};
+  return true;
+}
+
 template <AluOp Op, typename T>
 bool decodeAluAcc(const DecodeInput& in, Decoded& d) {
-  d.rm = REG_AX;
-  d.imm = sizeof(T) == 1 ? in.op[1] : word(in.op + 1);
-  d.fn = kForms<AluImm<Op, T>>[kRegisterForm];
-  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + sizeof(T));
-  return true;
+  return decodeAccumulator(in, d, sizeof(T), kForms<AluImm<Op, T>>[kRegisterForm],
+                           kForms<AluImm<Op, T, false>>[kRegisterForm], aluReads(Op));
 }
 
 template <typename T, bool SignExtended>
 bool decodeAluGroup(const DecodeInput& in, Decoded& d) {
   const unsigned op = (in.op[1] >> 3) & 7u;
-  const auto& forms = immediateForms(sizeof(T) - 1)[op];
-  return decodeModRm(in, d, forms, SignExtended ? 1 : kImmBytes<T>, SignExtended);
+  const unsigned size = sizeof(T) - 1;
+  return decodeModRm(in, d,
+                     {kImmediateTables[1][size][op], &kImmediateTables[0][size][op],
+                      aluReads(static_cast<AluOp>(op)), flag::ARITHMETIC, op != 7,
+                      SignExtended ? 1 : kImmBytes<T>, SignExtended});
 }
 
 template <typename T>
 bool decodeTestRm(const DecodeInput& in, Decoded& d) {
-  return decodeModRm(in, d, kForms<Test<T, false>>);
+  return decodeModRm(
+      in, d, {kForms<Test<T, false>>, &kForms<Test<T, false, false>>, 0, flag::ARITHMETIC, false});
 }
 
 template <typename T>
 bool decodeTestAcc(const DecodeInput& in, Decoded& d) {
-  d.rm = REG_AX;
-  d.imm = sizeof(T) == 1 ? in.op[1] : word(in.op + 1);
-  d.fn = kForms<Test<T, true>>[kRegisterForm];
-  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + sizeof(T));
-  return true;
+  return decodeAccumulator(in, d, sizeof(T), kForms<Test<T, true>>[kRegisterForm],
+                           kForms<Test<T, true, false>>[kRegisterForm], 0);
+}
+
+template <typename T, Unary Op>
+ModRmForm unaryForm() {
+  constexpr uint16_t writes = Op == Unary::Not   ? 0
+                              : Op == Unary::Neg ? flag::ARITHMETIC
+                                                 : flag::ARITHMETIC & ~flag::CF;
+  return {kForms<UnaryOp<T, Op>>, &kForms<UnaryOp<T, Op, false>>, 0, writes, true};
 }
 
 // 40h-4Fh.
 bool decodeIncDecRegister(const DecodeInput& in, Decoded& d) {
   d.rm = in.op[0] & 7u;
-  d.fn = (in.op[0] & 8u) ? kForms<UnaryOp<uint16_t, Unary::Dec>>[kRegisterForm]
-                         : kForms<UnaryOp<uint16_t, Unary::Inc>>[kRegisterForm];
+  const bool dec = (in.op[0] & 8u) != 0;
+  d.fn = dec ? kForms<UnaryOp<uint16_t, Unary::Dec>>[kRegisterForm]
+             : kForms<UnaryOp<uint16_t, Unary::Inc>>[kRegisterForm];
   d.length = static_cast<uint8_t>(in.prefixBytes + 1);
+  *in.use = FlagUse{0, flag::ARITHMETIC & ~flag::CF, false,
+                    dec ? kForms<UnaryOp<uint16_t, Unary::Dec, false>>[kRegisterForm]
+                        : kForms<UnaryOp<uint16_t, Unary::Inc, false>>[kRegisterForm]};
   return true;
 }
 
@@ -187,8 +255,8 @@ bool decodeIncDecRegister(const DecodeInput& in, Decoded& d) {
 template <typename T>
 bool decodeIncDecGroup(const DecodeInput& in, Decoded& d) {
   const unsigned op = (in.op[1] >> 3) & 7u;
-  if (op == 0) return decodeModRm(in, d, kForms<UnaryOp<T, Unary::Inc>>);
-  if (op == 1) return decodeModRm(in, d, kForms<UnaryOp<T, Unary::Dec>>);
+  if (op == 0) return decodeModRm(in, d, unaryForm<T, Unary::Inc>());
+  if (op == 1) return decodeModRm(in, d, unaryForm<T, Unary::Dec>());
   return false;
 }
 
@@ -198,19 +266,25 @@ bool decodeUnaryGroup(const DecodeInput& in, Decoded& d) {
   switch ((in.op[1] >> 3) & 7u) {
     case 0:
     case 1:
-      return decodeModRm(in, d, kForms<Test<T, true>>, kImmBytes<T>);
+      return decodeModRm(in, d,
+                         {kForms<Test<T, true>>, &kForms<Test<T, true, false>>, 0, flag::ARITHMETIC,
+                          false, kImmBytes<T>});
     case 2:
-      return decodeModRm(in, d, kForms<UnaryOp<T, Unary::Not>>);
+      return decodeModRm(in, d, unaryForm<T, Unary::Not>());
     case 3:
-      return decodeModRm(in, d, kForms<UnaryOp<T, Unary::Neg>>);
+      return decodeModRm(in, d, unaryForm<T, Unary::Neg>());
     default:
       return false;
   }
 }
 
+// Shifts keep their flags (a count of 0 sets none, rotates only CF and OF): they read
+// them all, as far as liveness is concerned, and set none for certain.
 template <typename T, CountFrom From>
 bool decodeShift(const DecodeInput& in, Decoded& d) {
-  return decodeModRm(in, d, kForms<Shift<T, From>>, From == CountFrom::Immediate ? 1 : 0);
+  return decodeModRm(in, d,
+                     {kForms<Shift<T, From>>, nullptr, flag::ARITHMETIC, 0, true,
+                      From == CountFrom::Immediate ? 1u : 0u});
 }
 
 template <unsigned Row>

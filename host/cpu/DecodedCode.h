@@ -54,6 +54,10 @@ struct Block {
   // `count` of them, allocated right after the block, and after them an entry that
   // ends the block (each entry runs the next: see proceed()).
   Decoded* entries;
+  // Where flag liveness gave entries handlers that leave out dead flags: the handlers
+  // that compute them, one for each entry, for running only part of the block (the
+  // flags are then needed after its last); nullptr where no entry has such a handler.
+  const DecodedFn* exact;
 };
 
 constexpr unsigned kPageBits = 8;
@@ -83,9 +87,10 @@ class CodeCache final : public CodeWriteObserver {
     return page == nullptr ? nullptr : page[at & (kPageSize - 1)];
   }
   // Keeps the `count` entries decoded from `at` as its block, followed by `end` (emptying
-  // the cache first when it is full), marks their bytes, and returns the block.
+  // the cache first when it is full), marks their bytes, and returns the block. `exact`:
+  // the handlers with their flags, where some entries have quiet ones (or nullptr).
   const Block* add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                   const Decoded& end);
+                   const Decoded& end, const DecodedFn* exact);
 
   // Drops the blocks on every page of the range that holds decoded bytes of it.
   void codeWritten(uint32_t linear, uint32_t length) override;

@@ -115,8 +115,10 @@ uint16_t stringOnce(CpuCore& c, const Decoded& d, uint16_t ip) {
 
 // ---- Decoders -----------------------------------------------------------------------
 
+// None of these touch the arithmetic flags; `storesMemory`: the memory form stores.
 bool decodeWithModRm(const DecodeInput& in, Decoded& d,
-                     const std::array<DecodedFn, kFormCount>& forms, unsigned immBytes = 0) {
+                     const std::array<DecodedFn, kFormCount>& forms, bool storesMemory,
+                     unsigned immBytes = 0) {
   const ModRmOperand m = parseModRm(in.op + 1, in.segment);
   takeOperand(d, m);
   const uint8_t* imm = in.op + 1 + m.bytes;
@@ -124,26 +126,32 @@ bool decodeWithModRm(const DecodeInput& in, Decoded& d,
   if (immBytes == 2) d.imm = word(imm);
   d.fn = forms[m.form];
   d.length = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + immBytes);
+  *in.use = FlagUse{0, 0, storesMemory && m.form != kRegisterForm, nullptr};
   return true;
 }
 
-// An instruction of `bytes` bytes after its prefixes, with handler `fn`.
-bool simple(const DecodeInput& in, Decoded& d, DecodedFn fn, unsigned bytes) {
+// An instruction of `bytes` bytes after its prefixes, with handler `fn` and flag use
+// `use` (by default none, and no store).
+bool simple(const DecodeInput& in, Decoded& d, DecodedFn fn, unsigned bytes,
+            FlagUse use = FlagUse{0, 0, false, nullptr}) {
   d.fn = fn;
   d.length = static_cast<uint8_t>(in.prefixBytes + bytes);
+  *in.use = use;
   return true;
 }
+
+constexpr FlagUse kStores{0, 0, true, nullptr};
 
 template <typename T, bool ToReg>
 bool decodeMove(const DecodeInput& in, Decoded& d) {
-  return decodeWithModRm(in, d, kForms<Move<T, ToReg>>);
+  return decodeWithModRm(in, d, kForms<Move<T, ToReg>>, !ToReg);
 }
 
 // C6h, C7h: only /0 is defined.
 template <typename T>
 bool decodeMoveImmediate(const DecodeInput& in, Decoded& d) {
   if (((in.op[1] >> 3) & 7u) != 0) return false;
-  return decodeWithModRm(in, d, kForms<MoveImmediate<T>>, sizeof(T));
+  return decodeWithModRm(in, d, kForms<MoveImmediate<T>>, true, sizeof(T));
 }
 
 // B0h-BFh.
@@ -163,18 +171,19 @@ bool decodeMoveAccumulator(const DecodeInput& in, Decoded& d) {
   d.reg = REG_AX;
   d.disp = word(in.op + 1);
   d.seg = static_cast<uint8_t>(in.segment >= 0 ? in.segment : SEG_DS);
-  return simple(in, d, kForms<Move<T, ToReg>>[kDirectForm], 3);
+  return simple(
+      in, d, kForms<Move<T, ToReg>>[kDirectForm], 3, FlagUse { 0, 0, !ToReg, nullptr });
 }
 
 // LEA of a register operand is undefined.
 bool decodeLea(const DecodeInput& in, Decoded& d) {
   if (in.op[1] >= 0xC0) return false;
-  return decodeWithModRm(in, d, kForms<Lea>);
+  return decodeWithModRm(in, d, kForms<Lea>, false);
 }
 
 template <typename T>
 bool decodeExchange(const DecodeInput& in, Decoded& d) {
-  return decodeWithModRm(in, d, kForms<Exchange<T>>);
+  return decodeWithModRm(in, d, kForms<Exchange<T>>, true);
 }
 
 // 91h-97h: XCHG AX with a register, as the register form.
@@ -189,30 +198,33 @@ bool decodePushPop(const DecodeInput& in, Decoded& d) {
   d.rm = in.op[0] & 7u;
   if (in.op[0] < 0x58) {
     if (d.rm == REG_SP) return false;
-    return simple(in, d, pushRegister, 1);
+    return simple(in, d, pushRegister, 1, kStores);
   }
   return simple(in, d, popRegister, 1);
 }
 
 bool decodePushWord(const DecodeInput& in, Decoded& d) {
   d.imm = word(in.op + 1);
-  return simple(in, d, pushImmediate, 3);
+  return simple(in, d, pushImmediate, 3, kStores);
 }
 bool decodePushByte(const DecodeInput& in, Decoded& d) {
   d.imm = signedByte(in.op[1]);
-  return simple(in, d, pushImmediate, 2);
+  return simple(in, d, pushImmediate, 2, kStores);
 }
 
-template <DecodedFn Fn>
+template <DecodedFn Fn, uint16_t Reads = 0, uint16_t Writes = 0>
 bool decodeOneByte(const DecodeInput& in, Decoded& d) {
-  return simple(in, d, Fn, 1);
+  return simple(in, d, Fn, 1, FlagUse{Reads, Writes, false, nullptr});
 }
 
 // A string instruction; the interpreter runs those with a repeat prefix.
 template <StrOp Op, typename T>
 bool decodeString(const DecodeInput& in, Decoded& d) {
   d.seg = static_cast<uint8_t>(in.segment >= 0 ? in.segment : SEG_DS);
-  return simple(in, d, stringOnce<Op, T>, 1);
+  constexpr bool compares = Op == StrOp::Cmps || Op == StrOp::Scas;
+  constexpr bool stores = Op == StrOp::Movs || Op == StrOp::Stos;
+  return simple(in, d, stringOnce<Op, T>, 1,
+                FlagUse{0, compares ? flag::ARITHMETIC : uint16_t{0}, stores, nullptr});
 }
 
 template <StrOp Op>
@@ -245,9 +257,9 @@ void installDecodedMoves(DecoderTable& t) {
   t[0x90] = decodeOneByte<nop>;
   t[0x98] = decodeOneByte<cbw>;
   t[0x99] = decodeOneByte<cwd>;
-  t[0xF5] = decodeOneByte<cmc>;
-  t[0xF8] = decodeOneByte<setFlag<flag::CF, false>>;
-  t[0xF9] = decodeOneByte<setFlag<flag::CF, true>>;
+  t[0xF5] = decodeOneByte<cmc, flag::CF, flag::CF>;
+  t[0xF8] = decodeOneByte<setFlag<flag::CF, false>, 0, flag::CF>;
+  t[0xF9] = decodeOneByte<setFlag<flag::CF, true>, 0, flag::CF>;
   t[0xFC] = decodeOneByte<setFlag<flag::DF, false>>;
   t[0xFD] = decodeOneByte<setFlag<flag::DF, true>>;
   installStringPair<StrOp::Movs>(t, 0xA4);

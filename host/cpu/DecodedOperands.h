@@ -100,12 +100,30 @@ inline constexpr std::array<DecodedFn, kFormCount> kForms = makeFormTable<Family
 
 // ---- Decoding -----------------------------------------------------------------------
 
-// An instruction's bytes as its decoder sees them.
+// What a decoded instruction does with the arithmetic flags, for the block's flag
+// liveness: the flags it reads and those it sets whatever their values, and, when its
+// flags are not needed, a handler that computes the same without them. An exit point is
+// an instruction after which the block may end early (a store, which may reach decoded
+// code; an INT): every flag is needed after it. The defaults claim the worst.
+struct FlagUse {
+  uint16_t reads = flag::ARITHMETIC;
+  uint16_t writes = 0;
+  bool exitPoint = true;
+  DecodedFn quiet = nullptr;
+};
+
+// An instruction's bytes as its decoder sees them, and where it tells its flag use.
 struct DecodeInput {
   const uint8_t* op;     // the opcode; the bytes after it are there to read
   int segment;           // a segment prefix's segment (0-3), or -1
   unsigned prefixBytes;  // bytes of prefixes before the opcode
+  FlagUse* use;
 };
+
+// Sets the flag use of an instruction that neither stores nor touches the flags.
+inline void usesNoFlags(const DecodeInput& in) {
+  *in.use = FlagUse{0, 0, false, nullptr};
+}
 
 // The ModR/M operand of an instruction, as found at decode time.
 struct ModRmOperand {

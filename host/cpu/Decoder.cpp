@@ -52,11 +52,12 @@ constexpr std::array<bool, 256> makeTransfers() {
 constexpr std::array<bool, 256> kTransfers = makeTransfers();
 
 // One instruction from `bytes` (at least 16 of them); `ends` tells whether the block
-// ends with it.
-Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends) {
+// ends with it, `use` its flag use.
+Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use) {
   const Decoded interpreted{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
   ends = true;
-  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0};
+  use = FlagUse{};
+  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use};
   if (in.segment >= 0) {
     ++in.op;
     in.prefixBytes = 1;
@@ -64,7 +65,10 @@ Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends
     if (segmentOfPrefix(*in.op) >= 0) return interpreted;
   }
   Decoded d = interpreted;
-  if (!decoders[*in.op](in, d) || d.length > kMaxDecodedLength) return interpreted;
+  if (!decoders[*in.op](in, d) || d.length > kMaxDecodedLength) {
+    use = FlagUse{};
+    return interpreted;
+  }
   ends = kTransfers[*in.op];
   return d;
 }
@@ -84,21 +88,51 @@ DecoderTable buildDecoderTable() {
   return t;
 }
 
+namespace {
+
+// Flag liveness, from the block's end back: every flag is needed after the last entry
+// and after an exit point; an entry none of whose flags a later one reads before setting
+// it again takes its quiet handler. Returns whether any did; `exact` keeps the handlers
+// with their flags, for a block cut short by the budget.
+bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
+                   const std::array<FlagUse, kMaxBlockInstructions>& uses, unsigned count,
+                   std::array<DecodedFn, kMaxBlockInstructions>& exact) {
+  bool any = false;
+  uint16_t needed = flag::ARITHMETIC;
+  for (unsigned i = count; i-- > 0;) {
+    const FlagUse& u = uses[i];
+    exact[i] = entries[i].fn;
+    if (u.exitPoint) needed = flag::ARITHMETIC;
+    if (u.quiet != nullptr && (needed & u.writes) == 0) {
+      entries[i].fn = u.quiet;
+      any = true;
+    }
+    needed = static_cast<uint16_t>((needed & ~u.writes) | u.reads);
+  }
+  return any;
+}
+
+}  // namespace
+
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
   std::array<Decoded, kMaxBlockInstructions> entries;
+  std::array<FlagUse, kMaxBlockInstructions> uses;
   unsigned count = 0;
   uint32_t offset = 0;
   for (;;) {
     bool ends = false;
-    entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends);
+    entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count]);
     offset += entries[count].length;
     ++count;
     const bool roomForMore = count < kMaxBlockInstructions && offset + 16 <= kMaxBlockBytes &&
                              ip + offset < kDecodedIpLimit && at + offset < kDecodedLinearLimit;
     if (ends || !roomForMore) break;
   }
+  std::array<DecodedFn, kMaxBlockInstructions> exact;
+  const bool quieted = dropDeadFlags(entries, uses, count, exact);
   // An interpreted last entry has no length of its own: the block's bytes end before it.
-  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, endEntry());
+  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, endEntry(),
+                    quieted ? exact.data() : nullptr);
 }
 
 }  // namespace rts86::host

@@ -22,11 +22,15 @@ constexpr uint8_t kSingleStepVector = 1;
 // Returns the instructions counted, n or fewer (more only by the redundant prefixes of
 // the last instruction).
 // The first `count` entries of a block whose budget ends inside it: a copy of them with
-// an end after them. Returns the IP to go on at.
+// an end after them, each with its handler that computes every flag (the flags are
+// needed after the last of them). Returns the IP to go on at.
 __attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint16_t ip,
                                                 unsigned count) {
   std::array<Decoded, kMaxBlockInstructions + 1> part;
   std::copy_n(b.entries, count, part.begin());
+  if (b.exact != nullptr) {
+    for (unsigned i = 0; i < count; ++i) part[i].fn = b.exact[i];
+  }
   part[count] = endEntry();
   ip = part[0].fn(c, part[0], ip);
   if (c.blockExit != nullptr) c.blockExit = b.entries + (c.blockExit - part.data());
