@@ -35,9 +35,33 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
   EXPECT_EQ(parsed.line.programs[0].program, "--odd-name.com");
 }
 
+TEST(CommandLine, RunAndSourceAreOptionsOnlyBeforeTheProgram) {
+  const ParsedCommandLine parsed = parse({"--run", "--source=demo.src", "a.com", "--run"});
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  EXPECT_TRUE(parsed.line.startInRunMode);
+  EXPECT_EQ(parsed.line.sourceFile, "demo.src");
+  EXPECT_EQ(parsed.line.programs[0].args, (std::vector<std::string>{"--run"}));
+  EXPECT_FALSE(parse({"a.com"}).line.startInRunMode);
+}
+
 TEST(CommandLine, HelpAndVersionNeedNoProgram) {
   EXPECT_EQ(parse({"--help"}).line.action, CommandLine::Action::help);
   EXPECT_EQ(parse({"--keys", "x", "--version"}).line.action, CommandLine::Action::version);
+}
+
+TEST(CommandLine, DrivesMapLettersToFoldersInTheirOrder) {
+  const ParsedCommandLine parsed =
+      parse({"--drive", "d=/data:ro", "--drive=C=here", "--drive", "E=a:b", "x.com"});
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  const auto& drives = parsed.line.drives;
+  ASSERT_EQ(drives.size(), 3u);
+  EXPECT_EQ(drives[0].letter, 'D');
+  EXPECT_EQ(drives[0].folder, "/data");
+  EXPECT_TRUE(drives[0].readOnly);
+  EXPECT_EQ(drives[1].letter, 'C');
+  EXPECT_EQ(drives[1].folder, "here");
+  EXPECT_FALSE(drives[1].readOnly);
+  EXPECT_EQ(drives[2].folder, "a:b") << "only a final :ro is the flag";
 }
 
 TEST(CommandLine, UsageErrors) {
@@ -58,6 +82,12 @@ TEST(CommandLine, UsageErrors) {
       {{"a.com", "--then", "--then", "b.com"}, "--then needs a program after it"},
       {{"--then", "a.com"}, "--then needs a program before it"},
       {{"--help=me"}, "option --help takes no value"},
+      {{"--run=yes", "a.com"}, "option --run takes no value"},
+      {{"--source"}, "option --source needs a value"},
+      {{"--drive", "C", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not 'C'"},
+      {{"--drive=CD=/x", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not 'CD=/x'"},
+      {{"--drive", "1=/x", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not '1=/x'"},
+      {{"--drive", "D=:ro", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not 'D=:ro'"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.args);
