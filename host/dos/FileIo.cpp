@@ -194,7 +194,10 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
     if (!file.inputBuffered() && !file.keysUsedUp) {
       if (!take) return kernel.console().peekKey();
       if (const auto key = kernel.console().readKey()) return key;
-      if (kernel.console().stopRequested()) return std::nullopt;
+      if (kernel.console().stopRequested()) {
+        kernel.endProcess(EndCause::abandoned, 0);
+        return std::nullopt;
+      }
       file.keysUsedUp = true;
     }
     if (!file.inputBuffered() && !fillInput(kernel, file)) return std::nullopt;
