@@ -1,0 +1,15 @@
+; Writes "hello" and then copies 64 KiB downward with REP MOVSW, for ever: the
+; repetitions run one by one (no bulk copy downward), so one instruction is long work.
+%include "dos.inc"
+        org 100h
+        print text
+        mov ax, cs
+        add ax, 1000h
+        mov es, ax
+        std
+.again: mov si, 0FFFEh
+        mov di, si
+        mov cx, 8000h
+        rep movsw
+        jmp .again
+text:   db 'hello', 13, 10, '$'
