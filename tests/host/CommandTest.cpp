@@ -194,6 +194,22 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        126,
        "",
        std::string("rts86: ") + RTS86_HOST_TEST_PROGRAMS + ": Is a directory\n"},
+      // Neither waits for ever nor reads for ever.
+      {{"/dev/zero"}, 126, "", "rts86: /dev/zero: not a regular file\n"},
+      // A program that destroys the memory chain gets error 7; the next cannot be loaded,
+      // and the message says where the chain breaks: at the first one's control block.
+      {{program("trashchain.com"), "s", "--then", program("exitcode.com")},
+       128,
+       "7",
+       "rts86: " + program("exitcode.com") +
+           ": the memory chain is destroyed (the control block at 0317h is bad), so no "
+           "program can be loaded\n"},
+      {{program("trashchain.com"), "z", "--then", program("exitcode.com")},
+       128,
+       "7",
+       "rts86: " + program("exitcode.com") +
+           ": the memory chain is destroyed (the control block at 0317h is bad), so no "
+           "program can be loaded\n"},
       // A tail DOS cannot hold is a usage error, found before any program runs.
       {{program("tail.com"), "--then", program("tail.com"), std::string(126, 'x')},
        125,
@@ -292,6 +308,26 @@ TEST(Command, MalformedProgramFilesAreRejected) {
   }
 }
 
+// A program file that is not a regular file is refused at once: a FIFO with no writer
+// would hold open() for ever.
+TEST(Command, AFifoIsNoProgramFile) {
+  const ScratchDirectory scratch;
+  const std::string fifo = scratch.path() + "/prog.com";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Result r = runCommand({fifo});
+  EXPECT_EQ(r.status, 126);
+  EXPECT_EQ(r.err, "rts86: " + fifo + ": not a regular file\n");
+}
+
+// The module's own blocks (its image's and its environment's) are no program's to free
+// or shrink: error 9 for each, and the next program finds the module working.
+TEST(Command, TheModulesMemoryCannotBeFreed) {
+  const Result r = runCommand({"--keys", " ", program("freeresident.com"), "--then", "demo"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 4), "9999");
+  EXPECT_NE(r.out.find("Debug:"), std::string::npos);
+}
+
 TEST(Command, HelpAndVersion) {
   const Result help = runCommand({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -303,6 +339,15 @@ TEST(Command, HelpAndVersion) {
   const Result version = runCommand({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("rts86 ", 0), 0u);
+
+  // Text that cannot be written is a failure, with a message.
+  const Result full = runCommand({"--help"}, 0, "", "/dev/full");
+  EXPECT_EQ(full.status, 125);
+  EXPECT_EQ(full.err, "rts86: cannot write the help text (No space left on device)\n");
+  const std::string closed = std::string(RTS86_COMMAND) + " --version >&- 2>/dev/null";
+  const int status = std::system(closed.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 125);
 }
 
 TEST(Command, TheDemoIsBuiltIn) {
