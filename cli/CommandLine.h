@@ -21,6 +21,15 @@ struct CommandLine {
   Action action = Action::run;
   std::optional<std::string> keys;
   std::optional<uint64_t> maxInstructions;
+  bool startInRunMode = false;            // --run
+  std::optional<std::string> sourceFile;  // --source FILE
+  // --drive LETTER=DIR[:ro], in the order given: a later one for a letter wins.
+  struct DriveMapping {
+    char letter = 'C';
+    std::string folder;
+    bool readOnly = false;
+  };
+  std::vector<DriveMapping> drives;
   std::vector<ProgramRequest> programs;
 };
 
@@ -30,8 +39,9 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the command's name. Options come before the first
-// program: --keys TEXT, --max-instructions N (also --opt=VALUE), --help, --version, and
-// -- to end them. Everything after a program is its arguments, up to --then.
+// program: --keys TEXT, --max-instructions N, --source FILE, --drive LETTER=DIR[:ro]
+// (also --opt=VALUE), --run, --help, --version, and -- to end them. Everything after a
+// program is its arguments, up to --then.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 
 }  // namespace rts86::cli

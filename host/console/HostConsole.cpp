@@ -19,7 +19,9 @@ HostConsole::HostConsole(const ConsoleOptions& options)
     return;
   }
   quitSignal_ = QuitSignal::catchIt();
-  if (!options.keys) input_.emplace(options.inputFd, false, quitSignal_.get(), endSignals_.get());
+  if (!options.keys && options.readsRedirectedInput) {
+    input_.emplace(options.inputFd, false, quitSignal_.get(), endSignals_.get());
+  }
 }
 
 HostConsole::~HostConsole() {
