@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,6 +170,16 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
       // The limit counts the programs' instructions, not the installation's: exitcode.com
       // is two (MOV, INT 21h).
       {{"--max-instructions", "2", program("exitcode.com")}, 42, "", ""},
+      // Each repetition of a string instruction, and each prefix, is one instruction: the
+      // limit bounds a run of long ones.
+      {{"--max-instructions", "2000000", program("repcopy.com")},
+       129,
+       "hello\r\n",
+       "rts86: " + program("repcopy.com") + ": instruction limit reached at "},
+      {{"--max-instructions", "2000000", program("prefixes.com")},
+       129,
+       "hello\r\n",
+       "rts86: " + program("prefixes.com") + ": instruction limit reached at "},
       {{"--max-instructions", "1", program("exitcode.com")},
        129,
        "",
@@ -239,16 +251,23 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
 
 // Without a terminal to read, a run that never ends is stopped by Ctrl-\ at the
 // terminal, which comes as SIGQUIT: as a stop from the terminal (130), not as the
-// signal's core dump and its 131, which is rts86's own status. SIGTERM and SIGINT end it
-// by the signal, as they would any command.
+// signal's core dump and its 131, which is rts86's own status. SIGTERM, SIGINT and SIGHUP
+// end it by the signal, as they would any command.
 TEST(Command, ARunWithoutATerminalEndsBySignals) {
   const Result quit = runCommand({program("announcespin.com")}, SIGQUIT, "spinning");
   EXPECT_EQ(quit.status, 130);
   EXPECT_EQ(quit.err, "rts86: " + program("announcespin.com") + ": stopped from the terminal\n");
-  for (const int signal : {SIGTERM, SIGINT}) {
-    const Result r = runCommand({program("announcespin.com")}, signal, "spinning");
-    EXPECT_EQ(r.signal, signal);
-    EXPECT_EQ(r.out, "spinning");
+  // Also in the midst of long instructions: repeated moves, endless prefixes. The output
+  // written before the signal is out when rts86 ends by it.
+  const std::pair<const char*, const char*> programs[] = {{"announcespin.com", "spinning"},
+                                                          {"repcopy.com", "hello\r\n"},
+                                                          {"prefixes.com", "hello\r\n"}};
+  for (const auto& [name, text] : programs) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      const Result r = runCommand({program(name)}, signal, text);
+      EXPECT_EQ(r.signal, signal) << name << " " << sigabbrev_np(signal);
+      EXPECT_EQ(r.out, text) << name;
+    }
   }
 }
 
