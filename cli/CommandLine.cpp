@@ -35,6 +35,7 @@ std::optional<CommandLine::DriveMapping> parseDrive(std::string_view text) {
     return std::nullopt;
   }
   std::string_view folder = text.substr(2);
+  if (folder == READ_ONLY_SUFFIX) return std::nullopt;  // no folder before the flag
   if (folder.size() > READ_ONLY_SUFFIX.size() &&
       folder.substr(folder.size() - READ_ONLY_SUFFIX.size()) == READ_ONLY_SUFFIX) {
     mapping.readOnly = true;
@@ -76,7 +77,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       continue;
     }
     if (name != "--keys" && name != "--max-instructions" && name != "--source" &&
-        name != "--drive") {
+        name != "--drive" && name != "--env") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -89,6 +90,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
     if (name == "--keys") {
       line.keys = std::string(value);
+    } else if (name == "--env") {
+      line.env.emplace_back(value);
     } else if (name == "--source") {
       line.sourceFile = std::string(value);
     } else if (name == "--drive") {

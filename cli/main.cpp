@@ -15,6 +15,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DiagnosticStream.h"
+#include "cli/EnvironmentOption.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProgramArguments.h"
 #include "cli/ProgramSource.h"
@@ -75,6 +76,8 @@ int runPrograms(const CommandLine& line) {
     }
     consoleOptions.keys = std::move(keys.keys);
   }
+  DosVariables variables = dosVariables(host::ProcessState{}.variables, line.env);
+  if (variables.error) return fail({exit_status::USAGE, *variables.error});
   // Every program's arguments are checked, and every program file found, before
   // anything runs.
   std::vector<Program> programs;
@@ -106,6 +109,7 @@ int runPrograms(const CommandLine& line) {
   {
     DiagnosticStream diagnostics(::isatty(STDERR_FILENO) == 1);
     host::Machine machine(*console, diagnostics);
+    machine.kernel().processes().variables = std::move(variables.variables);
     if (const auto error = mapDrives(machine.kernel().drives(), line.drives)) {
       console.reset();
       return fail({exit_status::USAGE, *error});

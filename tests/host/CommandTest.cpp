@@ -106,8 +106,9 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 }
 
 TEST(Command, ProgramsRunInTurnAndTheLastOnesStatusIsTheCommands) {
-  const Result r = runCommand({program("exitcode.com"), "--then", program("tail.com"), "b", "c",
-                               "--then", program("retcode.com")});
+  const Result r =
+      runCommand({"--drive", "C=" RTS86_HOST_TEST_PROGRAMS, program("exitcode.com"), "--then",
+                  program("tail.com"), "b", "c", "--then", program("retcode.com")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "[ b c]C:\\TAIL.COM0000");
   EXPECT_EQ(r.err, "");
@@ -119,7 +120,8 @@ TEST(Command, ProgramsRunInTurnAndTheLastOnesStatusIsTheCommands) {
 // Arguments are UTF-8 on the host and code page 437 in the program's tail, where a
 // character is one byte; a character DOS cannot hold is a usage error.
 TEST(Command, ArgumentsReachTheProgramAsCodePage437) {
-  const Result r = runCommand({program("tail.com"), "M\u00fcller", "\u00bd"});
+  const Result r = runCommand(
+      {"--drive", "C=" RTS86_HOST_TEST_PROGRAMS, program("tail.com"), "M\u00fcller", "\u00bd"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[ M\x81ller \xab]C:\\TAIL.COM");
 
@@ -183,7 +185,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
       {{"--max-instructions", "1", program("exitcode.com")},
        129,
        "",
-       "rts86: " + program("exitcode.com") + ": instruction limit reached at 0318:0103  CD 21"},
+       "rts86: " + program("exitcode.com") + ": instruction limit reached at 031C:0103  CD 21"},
       {{"--max-instructions", "18446744073709551615", program("exitcode.com")}, 42, "", ""},
       {{program("badop.com")},
        128,
@@ -208,20 +210,6 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        std::string("rts86: ") + RTS86_HOST_TEST_PROGRAMS + ": Is a directory\n"},
       // Neither waits for ever nor reads for ever.
       {{"/dev/zero"}, 126, "", "rts86: /dev/zero: not a regular file\n"},
-      // A program that destroys the memory chain gets error 7; the next cannot be loaded,
-      // and the message says where the chain breaks: at the first one's control block.
-      {{program("trashchain.com"), "s", "--then", program("exitcode.com")},
-       128,
-       "7",
-       "rts86: " + program("exitcode.com") +
-           ": the memory chain is destroyed (the control block at 0317h is bad), so no "
-           "program can be loaded\n"},
-      {{program("trashchain.com"), "z", "--then", program("exitcode.com")},
-       128,
-       "7",
-       "rts86: " + program("exitcode.com") +
-           ": the memory chain is destroyed (the control block at 0317h is bad), so no "
-           "program can be loaded\n"},
       // A tail DOS cannot hold is a usage error, found before any program runs.
       {{program("tail.com"), "--then", program("tail.com"), std::string(126, 'x')},
        125,
@@ -324,6 +312,23 @@ TEST(Command, MalformedProgramFilesAreRejected) {
     EXPECT_EQ(r.err.substr(0, ("rts86: " + path + ": " + c.reason).size()),
               "rts86: " + path + ": " + c.reason)
         << c.name;
+  }
+}
+
+// A program that destroys the memory chain (a control block's signature or size) gets
+// error 7; the next cannot be loaded, and the message says where the chain breaks: at
+// the control block the first one wrote over, whose segment it shows.
+TEST(Command, ADestroyedMemoryChainIsReportedWhereItBreaks) {
+  for (const char* how : {"s", "z"}) {
+    const Result r =
+        runCommand({program("trashchain.com"), how, "--then", program("exitcode.com")});
+    EXPECT_EQ(r.status, 128) << how;
+    ASSERT_EQ(r.out.size(), 5u) << how;
+    EXPECT_EQ(r.out.substr(4), "7") << how;
+    EXPECT_EQ(r.err, "rts86: " + program("exitcode.com") +
+                         ": the memory chain is destroyed (the control block at " +
+                         r.out.substr(0, 4) + "h is bad), so no program can be loaded\n")
+        << how;
   }
 }
 
