@@ -40,6 +40,7 @@ Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
       debuggerWatch_(moduleDos_, memory_, console, diagnostics),
       diagnostics_(diagnostics) {
   installKernel(kernel_, cpu_);
+  kernel_.setWorkMeter(&pacedConsole_);
 }
 
 void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {

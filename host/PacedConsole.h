@@ -1,30 +1,37 @@
 #pragma once
-// The console as the programs reach it: everything passes on to the machine's console,
-// and the bytes written count as work. Once a slice's worth of bytes has been written,
-// the CPU is asked to end its slice after the call that wrote them, so that DOS calls
-// writing long texts (09h with no '$' in the segment writes 64 KiB) cannot keep the run
+// The pace of the run loop's slices in work besides instructions. The console the
+// programs reach passes everything on to the machine's console and counts the bytes
+// written; the kernel counts the bytes its file functions move. Once a slice's worth is
+// done, the CPU is asked to end its slice after the call that did it, so that DOS calls
+// moving long texts (09h with no '$' in the segment writes 64 KiB) cannot keep the run
 // loop from its look at the output and the stop keys for long.
 
 #include <cstdint>
 
 #include "host/console/ConsoleDevice.h"
 #include "host/cpu/Cpu.h"
+#include "host/dos/WorkMeter.h"
 
 namespace rts86::host {
 
-class PacedConsole final : public ConsoleDevice {
+class PacedConsole final : public ConsoleDevice, public WorkMeter {
  public:
   static constexpr uint32_t SLICE_BYTES = 16 * 1024;
 
   // Both must outlive it.
   PacedConsole(ConsoleDevice& console, Cpu& cpu) : console_(console), cpu_(cpu) {}
 
-  // A slice begins: its bytes are counted from none.
-  void beginSlice() { written_ = 0; }
+  // A slice begins: its work is counted from none.
+  void beginSlice() { done_ = 0; }
+  void charge(uint32_t bytes) override {
+    const bool wasWithin = done_ < SLICE_BYTES;
+    done_ += bytes;
+    if (wasWithin && done_ >= SLICE_BYTES) cpu_.requestStop();
+  }
 
   void write(uint8_t byte) override {
     console_.write(byte);
-    if (++written_ == SLICE_BYTES) cpu_.requestStop();
+    charge(1);
   }
   void flush() override { console_.flush(); }
   std::optional<uint8_t> readKey() override { return console_.readKey(); }
@@ -36,7 +43,7 @@ class PacedConsole final : public ConsoleDevice {
  private:
   ConsoleDevice& console_;
   Cpu& cpu_;
-  uint32_t written_ = 0;
+  uint64_t done_ = 0;
 };
 
 }  // namespace rts86::host
