@@ -3,9 +3,7 @@
 %include "dos.inc"
         org 100h
         print text
-        mov ax, cs
-        add ax, 1000h
-        mov es, ax
+        segment_after_program
         std
 .again: mov si, 0FFFEh
         mov di, si
