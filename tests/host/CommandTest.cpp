@@ -316,15 +316,15 @@ TEST(Command, MalformedProgramFilesAreRejected) {
 }
 
 // A program that destroys the memory chain (a control block's signature or size) gets
-// error 7; the next cannot be loaded, and the message says where the chain breaks: at
+// error 7 from the memory functions; the next cannot be loaded, and the message says where the chain breaks: at
 // the control block the first one wrote over, whose segment it shows.
 TEST(Command, ADestroyedMemoryChainIsReportedWhereItBreaks) {
   for (const char* how : {"s", "z"}) {
     const Result r =
         runCommand({program("trashchain.com"), how, "--then", program("exitcode.com")});
     EXPECT_EQ(r.status, 128) << how;
-    ASSERT_EQ(r.out.size(), 5u) << how;
-    EXPECT_EQ(r.out.substr(4), "7") << how;
+    ASSERT_EQ(r.out.size(), 7u) << how;
+    EXPECT_EQ(r.out.substr(4), "777") << how;  // 48h, 4Ah, 49h
     EXPECT_EQ(r.err, "rts86: " + program("exitcode.com") +
                          ": the memory chain is destroyed (the control block at " +
                          r.out.substr(0, 4) + "h is bad), so no program can be loaded\n")

@@ -27,14 +27,7 @@
         call outcome
         exit 0
 
-; Writes '+' when CF is clear, else AL as a digit.
-outcome:
-        mov dl, '+'
-        jnc .put
-        mov dl, al
-        add dl, '0'
-.put:   dos 02h
-        ret
+        outcome_routine
 
 module:      dw 0
 environment: dw 0
