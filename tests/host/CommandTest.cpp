@@ -195,10 +195,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        128,
        "",
        "rts86: " + program("halt.com") + ": emulation fault: HLT with no interrupt to end it at "},
-      {{program("unknownfn.com")},
-       0,
-       "",
-       "rts86: DOS function 5Fh is not provided\nrts86: DOS function 29h is not provided\n"},
+      {{program("unknownfn.com")}, 0, "", "rts86: DOS function 5Fh is not provided\n"},
       {{"/nonexistent/x.com"}, 127, "", "rts86: /nonexistent/x.com: No such file or directory\n"},
       {{program("exitcode.com"), "--then", "/nonexistent/x.com"},
        127,
@@ -316,8 +313,8 @@ TEST(Command, MalformedProgramFilesAreRejected) {
 }
 
 // A program that destroys the memory chain (a control block's signature or size) gets
-// error 7 from the memory functions; the next cannot be loaded, and the message says where the chain breaks: at
-// the control block the first one wrote over, whose segment it shows.
+// error 7 from the memory functions; the next cannot be loaded, and the message says where the
+// chain breaks: at the control block the first one wrote over, whose segment it shows.
 TEST(Command, ADestroyedMemoryChainIsReportedWhereItBreaks) {
   for (const char* how : {"s", "z"}) {
     const Result r =
