@@ -46,7 +46,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       line.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
       return parsed;
     }
-    if (name != "--keys" && name != "--max-instructions") {
+    if (name != "--keys" && name != "--max-instructions" && name != "--clock") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -59,6 +59,11 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
     if (name == "--keys") {
       line.keys = std::string(value);
+    } else if (name == "--clock") {
+      if (value != "host" && value != "fixed") {
+        return fail("--clock needs 'host' or 'fixed', not '" + std::string(value) + "'");
+      }
+      line.fixedClock = value == "fixed";
     } else if (const auto count = parseCount(value)) {
       line.maxInstructions = count;
     } else {

@@ -21,6 +21,8 @@ struct CommandLine {
   Action action = Action::run;
   std::optional<std::string> keys;
   std::optional<uint64_t> maxInstructions;
+  // --clock fixed: time advances with the instructions run, from a fixed moment.
+  bool fixedClock = false;
   std::vector<ProgramRequest> programs;
 };
 
@@ -30,7 +32,8 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the command's name. Options come before the first
-// program: --keys TEXT, --max-instructions N (also --opt=VALUE), --help, --version, and
+// program: --keys TEXT, --max-instructions N, --clock host|fixed (also --opt=VALUE),
+// --help, --version, and
 // -- to end them. Everything after a program is its arguments, up to --then.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 

@@ -68,7 +68,10 @@ int runPrograms(const CommandLine& line) {
   ExitReport report;
   {
     DiagnosticStream diagnostics(::isatty(STDERR_FILENO) == 1);
-    host::Machine machine(*console, diagnostics);
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const host::PcOptions pc{line.fixedClock ? host::ClockKind::fixed : host::ClockKind::monotonic,
+                             STDOUT_FILENO, terminal, terminal};
+    host::Machine machine(*console, diagnostics, pc);
     if (const auto error = machine.installResident()) {
       console.reset();
       return fail({exit_status::USAGE, *error});

@@ -26,13 +26,15 @@ constexpr std::array<uint8_t, 2> RESIDENT_VECTORS{SERVICE_VECTOR, STATEMENT_VECT
 
 }  // namespace
 
-Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
+Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc)
     : console_(console),
       cpu_(memory_),
-      kernel_(memory_, console, diagnostics),
+      pc_(memory_, console, diagnostics, cpu_, pc),
+      kernel_(memory_, pc_.console(), diagnostics),
       moduleDos_(kernel_),
       diagnostics_(diagnostics) {
   installKernel(kernel_, cpu_);
+  pc_.install(cpu_, kernel_);
 }
 
 std::optional<Machine::NewProcess> Machine::createProcess(std::string_view dosPath,
@@ -199,7 +201,8 @@ RunOutcome Machine::runUntilStop() {
                         "instruction limit reached at " +
                             cpu_.describeLocation(cpu_.regs().cs(), cpu_.regs().ip)};
     }
-    const RunResult result = cpu_.run(std::min(SLICE_INSTRUCTIONS, instructionLimit_ - used));
+    const RunResult result = cpu_.run(
+        std::min({SLICE_INSTRUCTIONS, instructionLimit_ - used, pc_.instructionsUntilDue()}));
     const auto& end = kernel_.programEnd();
     if (!end) console_.flush();  // an end flushed it
     // Output that could not be written fails the run, however the program ended.
@@ -208,7 +211,7 @@ RunOutcome Machine::runUntilStop() {
     }
     if (end) return endOf(*end);
     if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
-    if (result.reason == StopReason::Halted) {
+    if (result.reason == StopReason::Halted && !pc_.waitForInterrupt(cpu_)) {
       return RunOutcome{
           RunEnd::fault, 0,
           "HLT with no interrupt to end it at " + cpu_.describeLocation(result.cs, result.ip)};
@@ -216,6 +219,7 @@ RunOutcome Machine::runUntilStop() {
     if (result.reason == StopReason::StoppedByHost || console_.stopRequested()) {
       return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
     }
+    pc_.housekeep(cpu_);
   }
 }
 

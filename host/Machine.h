@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/bios/Pc.h"
 #include "host/console/ConsoleDevice.h"
 #include "host/cpu/Cpu.h"
 #include "host/dos/Kernel.h"
@@ -57,7 +58,8 @@ struct InstalledResident {
 
 class Machine {
  public:
-  Machine(ConsoleDevice& console, std::ostream& diagnostics);
+  // The PC's options: the fixed clock and no display by default, as tests want it.
+  Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc = {});
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -79,6 +81,7 @@ class Machine {
   Cpu& cpu() { return cpu_; }
   Kernel& kernel() { return kernel_; }
   ConsoleDevice& console() { return console_; }
+  Pc& pc() { return pc_; }
   // The copies installed so far, oldest first; the last one holds the vectors.
   const std::deque<InstalledResident>& residents() const { return residents_; }
 
@@ -103,6 +106,7 @@ class Machine {
   ConsoleDevice& console_;
   AddressSpace memory_;
   Cpu cpu_;
+  Pc pc_;  // before the kernel: DOS's console goes through it
   Kernel kernel_;
   ModuleDos moduleDos_;
   std::deque<InstalledResident> residents_;

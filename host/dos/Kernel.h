@@ -6,10 +6,12 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/console/ConsoleDevice.h"
 #include "host/dos/MemoryArena.h"
@@ -50,7 +52,7 @@ struct LocalTime {
   uint8_t second = 0;
   uint8_t hundredths = 0;
 };
-using ClockFn = LocalTime (*)();
+using ClockFn = std::function<LocalTime()>;
 LocalTime hostLocalTime();
 
 constexpr uint8_t KEY_BREAK = 0x03;  // Ctrl-C
@@ -109,7 +111,7 @@ class Kernel {
   // the FCB functions, which answer in AL, AL = FFh.
   DosOutcome callFunction(Registers& regs);
 
-  void setClock(ClockFn clock) { clock_ = clock; }
+  void setClock(ClockFn clock) { clock_ = std::move(clock); }
   LocalTime now() const { return clock_(); }
 
  private:
