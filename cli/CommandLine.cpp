@@ -21,6 +21,30 @@ std::pair<std::string_view, std::optional<std::string_view>> splitOption(std::st
   return {arg.substr(0, equals), arg.substr(equals + 1)};
 }
 
+constexpr std::string_view READ_ONLY_SUFFIX = ":ro";
+
+std::optional<CommandLine::DriveMapping> parseDrive(std::string_view text) {
+  if (text.size() < 3 || text[1] != '=') return std::nullopt;
+  const char letter = text[0];
+  CommandLine::DriveMapping mapping;
+  if (letter >= 'a' && letter <= 'z') {
+    mapping.letter = static_cast<char>(letter - 'a' + 'A');
+  } else if (letter >= 'A' && letter <= 'Z') {
+    mapping.letter = letter;
+  } else {
+    return std::nullopt;
+  }
+  std::string_view folder = text.substr(2);
+  if (folder.size() > READ_ONLY_SUFFIX.size() &&
+      folder.substr(folder.size() - READ_ONLY_SUFFIX.size()) == READ_ONLY_SUFFIX) {
+    mapping.readOnly = true;
+    folder.remove_suffix(READ_ONLY_SUFFIX.size());
+  }
+  if (folder.empty()) return std::nullopt;
+  mapping.folder = std::string(folder);
+  return mapping;
+}
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
@@ -46,7 +70,13 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       line.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
       return parsed;
     }
-    if (name != "--keys" && name != "--max-instructions" && name != "--clock") {
+    if (name == "--run") {
+      if (inlineValue) return fail("option --run takes no value");
+      line.startInRunMode = true;
+      continue;
+    }
+    if (name != "--keys" && name != "--max-instructions" && name != "--source" &&
+        name != "--drive" && name != "--clock") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -64,6 +94,14 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
         return fail("--clock needs 'host' or 'fixed', not '" + std::string(value) + "'");
       }
       line.fixedClock = value == "fixed";
+    } else if (name == "--source") {
+      line.sourceFile = std::string(value);
+    } else if (name == "--drive") {
+      const auto mapping = parseDrive(value);
+      if (!mapping) {
+        return fail("--drive needs LETTER=DIR or LETTER=DIR:ro, not '" + std::string(value) + "'");
+      }
+      line.drives.push_back(*mapping);
     } else if (const auto count = parseCount(value)) {
       line.maxInstructions = count;
     } else {

@@ -23,6 +23,15 @@ struct CommandLine {
   std::optional<uint64_t> maxInstructions;
   // --clock fixed: time advances with the instructions run, from a fixed moment.
   bool fixedClock = false;
+  bool startInRunMode = false;            // --run
+  std::optional<std::string> sourceFile;  // --source FILE
+  // --drive LETTER=DIR[:ro], in the order given: a later one for a letter wins.
+  struct DriveMapping {
+    char letter = 'C';
+    std::string folder;
+    bool readOnly = false;
+  };
+  std::vector<DriveMapping> drives;
   std::vector<ProgramRequest> programs;
 };
 
@@ -32,9 +41,9 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the command's name. Options come before the first
-// program: --keys TEXT, --max-instructions N, --clock host|fixed (also --opt=VALUE),
-// --help, --version, and
-// -- to end them. Everything after a program is its arguments, up to --then.
+// program: --keys TEXT, --max-instructions N, --source FILE, --drive LETTER=DIR[:ro],
+// --clock host|fixed (also --opt=VALUE), --run, --help, --version, and -- to end them.
+// Everything after a program is its arguments, up to --then.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 
 }  // namespace rts86::cli

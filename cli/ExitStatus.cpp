@@ -15,6 +15,8 @@ ExitReport reportOf(const host::RunOutcome& outcome, const std::string& program)
     case RunEnd::inputUsedUp:
       return ExitReport{exit_status::INPUT_USED_UP, false,
                         program + ": waited for a key, and the console's input is used up"};
+    case RunEnd::errorStopUnanswered:
+      return ExitReport{exit_status::RUNTIME_ERROR, false, program + ": " + outcome.message};
     case RunEnd::fault:
       return ExitReport{exit_status::EMULATION_FAULT, false,
                         program + ": emulation fault: " + outcome.message};

@@ -17,6 +17,7 @@ constexpr int EMULATION_FAULT = 128;    // the program cannot be run on
 constexpr int INSTRUCTION_LIMIT = 129;  // --max-instructions reached
 constexpr int STOPPED = 130;            // stopped from the terminal, or ended by Ctrl-C
 constexpr int INPUT_USED_UP = 131;      // the program waited for a key when there were none
+constexpr int RUNTIME_ERROR = 132;      // a run-time error's stop found no key to answer
 constexpr int DIVIDE_OVERFLOW = 136;    // ended by the divide error ("Divide overflow")
 }  // namespace exit_status
 

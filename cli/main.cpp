@@ -16,6 +16,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ProgramArguments.h"
 #include "cli/ProgramSource.h"
+#include "cli/SourceLines.h"
 #include "cli/Usage.h"
 #include "host/Machine.h"
 #include "host/console/Console.h"
@@ -38,6 +39,18 @@ struct Program {
   ProgramRequest request;
   host::ProgramFile file;
 };
+
+// C: is the current folder unless --drive says otherwise.
+std::optional<std::string> mapDrives(host::Drives& drives,
+                                     const std::vector<CommandLine::DriveMapping>& mappings) {
+  if (const auto error = drives.map('C', ".", false)) return error;
+  for (const CommandLine::DriveMapping& mapping : mappings) {
+    if (const auto error = drives.map(mapping.letter, mapping.folder, mapping.readOnly)) {
+      return "--drive " + std::string(1, mapping.letter) + "=" + mapping.folder + ": " + *error;
+    }
+  }
+  return std::nullopt;
+}
 
 int runPrograms(const CommandLine& line) {
   host::ConsoleOptions consoleOptions;
@@ -64,6 +77,16 @@ int runPrograms(const CommandLine& line) {
     program.file = std::move(std::get<host::ProgramFile>(found));
   }
 
+  std::vector<std::string> sourceLines;
+  if (line.sourceFile) {
+    auto read = readSourceLines(*line.sourceFile);
+    if (auto* error = std::get_if<std::string>(&read)) return fail({exit_status::USAGE, *error});
+    sourceLines = std::move(std::get<std::vector<std::string>>(read));
+  }
+
+  // A standard input that is not a terminal is the program's redirected input.
+  const bool inputRedirected = ::isatty(STDIN_FILENO) != 1;
+  consoleOptions.readsRedirectedInput = !inputRedirected;
   std::unique_ptr<host::ConsoleDevice> console = host::makeConsole(consoleOptions);
   ExitReport report;
   {
@@ -72,10 +95,22 @@ int runPrograms(const CommandLine& line) {
     const host::PcOptions pc{line.fixedClock ? host::ClockKind::fixed : host::ClockKind::monotonic,
                              STDOUT_FILENO, terminal, terminal};
     host::Machine machine(*console, diagnostics, pc);
+    if (const auto error = mapDrives(machine.kernel().drives(), line.drives)) {
+      console.reset();
+      return fail({exit_status::USAGE, *error});
+    }
+    host::StandardStreams streams;
+    if (inputRedirected) streams.inputFd = STDIN_FILENO;
+    streams.outputIsFile = ::isatty(STDOUT_FILENO) != 1;
+    streams.errorFd = STDERR_FILENO;
+    streams.errorIsFile = ::isatty(STDERR_FILENO) != 1;
+    machine.kernel().setStandardStreams(streams);
     if (const auto error = machine.installResident()) {
       console.reset();
       return fail({exit_status::USAGE, *error});
     }
+    machine.setStartInRunMode(line.startInRunMode);
+    machine.debuggerWatch().setSourceLines(std::move(sourceLines));
     if (line.maxInstructions) {
       // The limit counts the programs' instructions, not the installation's.
       const uint64_t spent = machine.cpu().instructionCount();

@@ -28,6 +28,7 @@ void showLocation(const Resident& r, const ProcedureRecord& record, uint16_t ret
   }
   writeCodeBytes(r, dl::LOCATION_LINE + dl::LOCATION_NAME_COLUMN, record.name());
   printCodeText(r, dl::LOCATION_LINE);
+  r.dos().locationShown(record.segment(), record.anchor(), returnOffset);
 }
 
 }  // namespace rts86

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "debugger/DebugState.h"
 #include "host/ResidentEntries.h"
 #include "host/dos/KernelEntries.h"
 #include "host/dos/ProgramSegmentPrefix.h"
@@ -32,6 +33,7 @@ Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc
       pc_(memory_, console, diagnostics, cpu_, pc),
       kernel_(memory_, pc_.console(), diagnostics),
       moduleDos_(kernel_),
+      debuggerWatch_(moduleDos_, memory_, console, diagnostics),
       diagnostics_(diagnostics) {
   installKernel(kernel_, cpu_);
   pc_.install(cpu_, kernel_);
@@ -100,7 +102,7 @@ std::optional<std::string> Machine::installResident() {
            std::to_string(outcome.code) + ")";
   }
   const InstalledResident& installed =
-      residents_.emplace_back(InstalledResident{Resident{memory_, moduleDos_, code}, psp});
+      residents_.emplace_back(InstalledResident{Resident{memory_, debuggerWatch_, code}, psp});
   attachResidentEntries(cpu_, installed.resident);
   keptVectors_ = residentVectors();
   return std::nullopt;
@@ -123,6 +125,13 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
                                      image.maxParagraphs, tail, error);
   if (!process) return RunOutcome{RunEnd::loadFailed, 0, error};
   const EntryState entry = placeProgram(image, memory_, process->psp, process->blockParagraphs);
+  debuggerWatch_.beginProgram(program.name);
+  if (startInRunMode_) {
+    // One above the blank's countdown: the first statement counts as the stop it skips.
+    for (const InstalledResident& installed : residents_) {
+      DebugState{installed.resident}.setCountdown(POLL_INTERVAL + 1);
+    }
+  }
   startAt(process->psp, entry.cs, entry.ip, entry.ss, entry.sp);
   const RunOutcome outcome = runUntilEnd();
   if (outcome.end == RunEnd::keptResident) {
@@ -182,6 +191,9 @@ RunOutcome Machine::endOf(const ProgramEnd& end) const {
   // The console's input also ends when the user asks, at the terminal, to stop.
   if (console_.stopRequested())
     return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
+  if (const auto& stop = debuggerWatch_.unansweredErrorStop()) {
+    return RunOutcome{RunEnd::errorStopUnanswered, 0, *stop + ", and no key to answer its stop"};
+  }
   return RunOutcome{RunEnd::inputUsedUp, 0, "the console's input was used up"};
 }
 

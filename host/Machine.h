@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/DebuggerWatch.h"
 #include "host/bios/Pc.h"
 #include "host/console/ConsoleDevice.h"
 #include "host/cpu/Cpu.h"
@@ -32,16 +33,17 @@ struct ProgramFile {
 
 // How a run ended.
 enum class RunEnd : uint8_t {
-  exited,            // the program ended normally; `code` is its return code
-  keptResident,      // it ended through interrupt 27h
-  ctrlBreak,         // Ctrl-C ended it (default interrupt 23h handling)
-  divideOverflow,    // the divide error's default handler ended it
-  inputUsedUp,       // it waited for a key and the console had none left
-  fault,             // the emulation cannot go on; `message` says where and why
-  instructionLimit,  // the machine's instruction limit was reached
-  stopRequested,     // the user asked, from the terminal, to stop it
-  outputFailed,      // its output could no longer be written; `message` says why
-  loadFailed,        // the file could not be loaded; `message` says why
+  exited,               // the program ended normally; `code` is its return code
+  keptResident,         // it ended through interrupt 27h
+  ctrlBreak,            // Ctrl-C ended it (default interrupt 23h handling)
+  divideOverflow,       // the divide error's default handler ended it
+  inputUsedUp,          // it waited for a key and the console had none left
+  errorStopUnanswered,  // a run-time error's stop found no key; `message` says which, where
+  fault,                // the emulation cannot go on; `message` says where and why
+  instructionLimit,     // the machine's instruction limit was reached
+  stopRequested,        // the user asked, from the terminal, to stop it
+  outputFailed,         // its output could no longer be written; `message` says why
+  loadFailed,           // the file could not be loaded; `message` says why
 };
 
 struct RunOutcome {
@@ -77,6 +79,12 @@ class Machine {
   // The instructions the machine may run in all, counted across runs.
   void setInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
 
+  // Every program starts as if the blank had been pressed at its first statement: it
+  // stops only for a key pressed while it runs, the break service or a run-time error.
+  void setStartInRunMode(bool on) { startInRunMode_ = on; }
+  // What the host notes of the debugger beside the module, and its source lines.
+  DebuggerWatch& debuggerWatch() { return debuggerWatch_; }
+
   AddressSpace& memory() { return memory_; }
   Cpu& cpu() { return cpu_; }
   Kernel& kernel() { return kernel_; }
@@ -109,12 +117,14 @@ class Machine {
   Pc pc_;  // before the kernel: DOS's console goes through it
   Kernel kernel_;
   ModuleDos moduleDos_;
+  DebuggerWatch debuggerWatch_;  // the Dos the installed copies call
   std::deque<InstalledResident> residents_;
   // What the resident's vectors are to be between programs: as the last installation, or
   // the last program that stayed resident, left them.
   std::array<uint32_t, 2> keptVectors_{};
   std::ostream& diagnostics_;
   uint64_t instructionLimit_ = std::numeric_limits<uint64_t>::max();
+  bool startInRunMode_ = false;
 };
 
 }  // namespace rts86::host

@@ -32,6 +32,13 @@ class Dos {
   // Interrupt 27h: ends the program whose prefix is at pspSegment, keeping `bytes`
   // bytes of its memory, counted from the prefix (DOS keeps whole paragraphs).
   virtual void keepResident(uint16_t pspSegment, uint16_t bytes) = 0;
+
+  // Told after the debugger has printed a location line: the ProcedureRecord it shows
+  // (its code segment and anchor) and the return offset it looked up there. The host may
+  // add to the console after the line; by default nothing happens. Nothing of the
+  // module's state depends on it.
+  virtual void locationShown(uint16_t /*segment*/, uint16_t /*anchor*/, uint16_t /*returnOffset*/) {
+  }
 };
 
 }  // namespace rts86

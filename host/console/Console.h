@@ -20,6 +20,9 @@ struct ConsoleOptions {
   // is read as typed keys when there is no script. false: the script is the only input
   // and inputFd is left alone.
   bool useTerminal = true;
+  // Whether a pipe or file at inputFd is read as typed keys. false: it is left to the
+  // kernel, which reads it as the program's redirected standard input.
+  bool readsRedirectedInput = true;
   int inputFd = STDIN_FILENO;
   // The program's output; on a terminal bytes 80h-FFh show as code page 437.
   int outputFd = STDOUT_FILENO;

@@ -17,7 +17,9 @@ HostConsole::HostConsole(const ConsoleOptions& options)
     return;
   }
   quitSignal_ = QuitSignal::catchIt();
-  if (!options.keys) input_.emplace(options.inputFd, false, quitSignal_.get());
+  if (!options.keys && options.readsRedirectedInput) {
+    input_.emplace(options.inputFd, false, quitSignal_.get());
+  }
 }
 
 HostConsole::~HostConsole() {

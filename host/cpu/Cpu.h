@@ -99,7 +99,12 @@ class Cpu {
   static void layHostEntry(AddressSpace& memory, uint16_t segment, uint16_t offset);
 
   // Runs until an entry asks to stop, requestStop() is seen, HLT, or maxInstructions
-  // instructions have run. A repeated string instruction counts as one instruction; a
+  // instructions have run. Each repetition of a repeated string instruction counts as one
+  // instruction, and the run can end between two of them: CS:IP is then at the
+  // instruction's first prefix and CX counted down, and the next run() resumes it. A
+  // redundant prefix (a second of its kind: segment, repeat or LOCK) counts as one too;
+  // an instruction's prefixes are never split, so they may carry the count past
+  // maxInstructions by their number. The time of a run is thus bounded by its budget. A
   // host entry call counts as part of the instruction that reached it.
   RunResult run(uint64_t maxInstructions);
 

@@ -65,7 +65,6 @@ constexpr uint16_t FLAGS_WRITABLE = 0x0FD5;    // OF DF IF TF SF ZF AF PF CF
 constexpr unsigned SEG_ES = 0, SEG_CS = 1, SEG_SS = 2, SEG_DS = 3;
 constexpr unsigned REG_AX = 0, REG_CX = 1, REG_DX = 2, REG_BX = 3, REG_SP = 4, REG_BP = 5,
                    REG_SI = 6, REG_DI = 7;
-constexpr uint32_t UNLIMITED_BURST = 0xFFFFFFFFu;
 
 struct CpuCore {
   CpuCore(AddressSpace& space, Cpu& cpu);
@@ -78,13 +77,16 @@ struct CpuCore {
   // SS-based addressing use: DS and SS, or the segment override.
   uint8_t dataSeg = SEG_DS;
   uint8_t stackSeg = SEG_SS;
-  uint8_t rep = 0;                      // 0, or the repeat prefix (F2h, F3h) of this instruction
-  uint8_t attentionBits = 0;            // see namespace attention
-  bool inhibitTrap = false;             // a segment register load: no trap after this instruction
-  uint16_t instrStart = 0;              // IP of the instruction's first byte (its first prefix)
-  uint16_t haltIp = 0;                  // IP of the last HLT
-  uint32_t repBurst = UNLIMITED_BURST;  // most iterations of a repeated string instruction
-                                        // before it yields (1 while single-stepping)
+  uint8_t rep = 0;            // 0, or the repeat prefix (F2h, F3h) of this instruction
+  uint8_t attentionBits = 0;  // see namespace attention
+  bool inhibitTrap = false;   // a segment register load: no trap after this instruction
+  uint16_t instrStart = 0;    // IP of the instruction's first byte (its first prefix)
+  uint16_t haltIp = 0;        // IP of the last HLT
+  // Instructions the run loop may still run before it looks up, the current one
+  // included (so at least 1 while an instruction runs). A repeated string instruction
+  // runs at most this many repetitions and takes off all but its first; a chain of
+  // prefixes takes off one for each redundant prefix (and may take it below 1).
+  int64_t budget = 1;
 
   std::array<OpHandler, 256> table{};
   std::array<VectorSlot, 256> vectors{};

@@ -1,7 +1,9 @@
 // The prefixes: segment overrides (26h ES, 2Eh CS, 36h SS, 3Eh DS), LOCK (F0h, no effect
 // on a single processor), REPNE (F2h) and REP/REPE (F3h). A prefix and its instruction
 // are one instruction: no trap comes between them. Of several segment prefixes the last
-// counts, and so of several repeat prefixes.
+// counts, and so of several repeat prefixes. A redundant prefix (one of a kind the
+// instruction already has: segment, repeat or LOCK) counts as an instruction of its own,
+// so that a long chain of them is work the run loop's budget sees.
 
 #include <array>
 
@@ -41,12 +43,16 @@ RTS86_ALWAYS_INLINE bool applyPrefix(CpuCore& c, uint8_t op) {
   }
 }
 
-constexpr std::array<bool, 256> makePrefixTable() {
-  std::array<bool, 256> t{};
-  for (const unsigned op : {0x26u, 0x2Eu, 0x36u, 0x3Eu, 0xF0u, 0xF2u, 0xF3u}) t[op] = true;
+// The kind of each prefix byte as a bit (0 for a byte that is no prefix).
+constexpr uint8_t kSegmentKind = 1, kRepeatKind = 2, kLockKind = 4;
+constexpr std::array<uint8_t, 256> makePrefixKinds() {
+  std::array<uint8_t, 256> t{};
+  for (const unsigned op : {0x26u, 0x2Eu, 0x36u, 0x3Eu}) t[op] = kSegmentKind;
+  t[0xF2] = t[0xF3] = kRepeatKind;
+  t[0xF0] = kLockKind;
   return t;
 }
-constexpr std::array<bool, 256> kIsPrefix = makePrefixTable();
+constexpr std::array<uint8_t, 256> kPrefixKind = makePrefixKinds();
 
 // The instruction after prefix P: further prefixes are applied in a loop (never by
 // recursion, whatever their number), then its handler runs, then the state is reset.
@@ -54,9 +60,13 @@ template <uint8_t P>
 uint16_t prefix(CpuCore& c, uint16_t ip) {
   applyPrefix(c, P);
   uint8_t op = fetch8(c, ip);
-  if (kIsPrefix[op]) [[unlikely]] {
+  int64_t redundant = 0;
+  if (kPrefixKind[op] != 0) [[unlikely]] {
     unsigned count = 1;
+    uint8_t kinds = kPrefixKind[P];
     while (applyPrefix(c, op)) {
+      redundant += (kinds & kPrefixKind[op]) != 0;
+      kinds |= kPrefixKind[op];
       if (++count > kMaxPrefixes) {
         op = 0x90;  // as a NOP: the scan resumes at IP with the next instruction
         break;
@@ -65,6 +75,7 @@ uint16_t prefix(CpuCore& c, uint16_t ip) {
     }
   }
   ip = c.table[op](c, ip);
+  c.budget -= redundant;  // after the instruction, whose repetitions see the budget whole
   c.dataSeg = SEG_DS;
   c.stackSeg = SEG_SS;
   c.rep = 0;

@@ -1,9 +1,11 @@
 // The run loop. The fast loop runs whole chunks of instructions without looking at
 // anything but the attention bits, which only HLT, a host entry, and an instruction that
-// may set TF (POPF, IRET) raise. While TF is set the instructions run one at a time, each
-// followed by the single-step interrupt: TF as it was before an instruction decides, so
-// POPF or IRET setting TF traps only after the next instruction, and a segment register
-// load holds the trap off for one instruction.
+// may set TF (POPF, IRET) raise. A chunk is counted down in CpuCore::budget, from which
+// a repeated string instruction takes its repetitions and a chain of prefixes its
+// redundant prefixes, so a chunk is bounded work whatever it executes. While TF is set the
+// instructions run one at a time, each followed by the single-step interrupt: TF as it was before
+// an instruction decides, so POPF or IRET setting TF traps only after the next instruction, and a
+// segment register load holds the trap off for one instruction.
 
 #include "host/cpu/RunLoop.h"
 
@@ -16,30 +18,32 @@ constexpr uint64_t kChunk = 1u << 16;  // instructions between looks at requestS
 constexpr uint8_t kSingleStepVector = 1;
 
 // IP stays in a register from one instruction to the next (see CpuCore.h).
+// Returns the instructions counted, n or fewer (more only by the redundant prefixes of
+// the last instruction).
 uint64_t runFast(CpuCore& c, uint64_t n) {
   const OpHandler* const table = c.table.data();
   uint16_t ip = c.regs.ip;
-  uint64_t done = 0;
+  c.budget = static_cast<int64_t>(n);
   do {
     c.instrStart = ip;
     const uint8_t op = load8(c, segBase(c, SEG_CS), ip);
     ip = table[op](c, static_cast<uint16_t>(ip + 1));
-    ++done;
-  } while (done < n && c.attentionBits == 0);
+  } while (--c.budget > 0 && c.attentionBits == 0);
   c.regs.ip = ip;
-  return done;
+  return static_cast<uint64_t>(static_cast<int64_t>(n) - c.budget);
 }
 
-void stepTraced(CpuCore& c) {
+// One instruction (one repetition of a repeated one), then the single-step interrupt.
+uint64_t stepTraced(CpuCore& c) {
   c.inhibitTrap = false;
-  c.repBurst = 1;
+  c.budget = 1;
   const uint16_t ip = c.regs.ip;
   c.instrStart = ip;
   const uint8_t op = load8(c, segBase(c, SEG_CS), ip);
   c.regs.ip = c.table[op](c, static_cast<uint16_t>(ip + 1));
-  c.repBurst = UNLIMITED_BURST;
   const bool ended = (c.attentionBits & (attention::HALT | attention::HOST_STOP)) != 0;
   if (!ended && !c.inhibitTrap) raiseInterrupt(c, kSingleStepVector);
+  return static_cast<uint64_t>(2 - c.budget);
 }
 
 RunResult finish(CpuCore& c, StopReason reason, uint64_t done) {
@@ -65,8 +69,7 @@ RunResult runInstructions(CpuCore& c, uint64_t maxInstructions) {
     }
     if (done >= maxInstructions) return finish(c, StopReason::BudgetExhausted, done);
     if (flagSet(c, flag::TF)) {
-      stepTraced(c);
-      ++done;
+      done += stepTraced(c);
     } else {
       done += runFast(c, std::min(maxInstructions - done, kChunk));
     }

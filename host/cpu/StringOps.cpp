@@ -4,10 +4,14 @@
 // The source is DS:SI (DS replaceable by a segment prefix), the destination ES:DI; SI and
 // DI step by the operand size, down when DF is set, wrapping inside their segments. A
 // repeated instruction runs until CX is 0 (CMPS and SCAS also stop when ZF differs from
-// the prefix's condition). While single-stepping it runs one iteration at a time and
-// leaves IP at its first prefix, so that it resumes with all of its prefixes after the
-// trap (the 8086 resumed with the last prefix only; nothing relies on losing the others).
+// the prefix's condition). Each repetition counts as one instruction: it runs at most as
+// many as the run loop's budget holds (one while single-stepping), and when that ends it
+// first leaves IP at its first prefix, CX counted down, so that the run loop can take an
+// interrupt or a stop between repetitions, as the 8086 does, and the instruction resumes
+// with all of its prefixes (the 8086 resumed with the last prefix only; nothing relies on
+// losing the others).
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/cpu/CpuCore.h"
@@ -60,11 +64,12 @@ RTS86_ALWAYS_INLINE bool fitsForward(uint32_t base, uint16_t off, uint32_t bytes
   return uint32_t{off} + bytes <= 0x10000u && base + off + bytes <= AddressSpace::kSize;
 }
 
-// REP MOVS and REP STOS upward without any wrap: done on the raw bytes at once, with the
-// effect of the element-by-element copy (an overlapping forward copy repeats a pattern).
+// `count` repetitions of REP MOVS or REP STOS upward without any wrap: done on the raw
+// bytes at once, with the effect of the element-by-element copy (an overlapping forward
+// copy repeats a pattern). CX is counted down by `count`.
 template <StrOp Op, typename T>
 RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
-  if (flagSet(c, flag::DF) || count > c.repBurst) return false;
+  if (flagSet(c, flag::DF)) return false;
   const uint32_t bytes = uint32_t{count} * sizeof(T);
   uint16_t& si = reg16(c, REG_SI);
   uint16_t& di = reg16(c, REG_DI);
@@ -94,7 +99,7 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
     }
   }
   di = static_cast<uint16_t>(di + bytes);
-  reg16(c, REG_CX) = 0;
+  reg16(c, REG_CX) = static_cast<uint16_t>(reg16(c, REG_CX) - count);
   return true;
 }
 
@@ -107,20 +112,32 @@ uint16_t stringInstruction(CpuCore& c, uint16_t ip) {
   uint16_t& cx = reg16(c, REG_CX);
   if (cx == 0) return ip;
   if constexpr (Op == StrOp::Movs || Op == StrOp::Stos) {
-    if (bulkRepeat<Op, T>(c, cx)) return ip;
+    const auto count = static_cast<uint16_t>(std::min<int64_t>(cx, c.budget));
+    if (bulkRepeat<Op, T>(c, count)) {
+      c.budget -= count - 1;
+      return cx == 0 ? ip : c.instrStart;
+    }
   }
   constexpr bool testsZf = Op == StrOp::Cmps || Op == StrOp::Scas;
   const bool stopOnZf = c.rep == 0xF2;  // REPNE stops on equal, REPE on not equal
-  uint32_t burst = c.repBurst;
+  // The first repetition is the instruction's own count; each further one takes one more.
+  const int64_t allowed = c.budget;
+  int64_t done = 0;
   for (;;) {
     iteration<Op, T>(c);
+    ++done;
     cx = static_cast<uint16_t>(cx - 1);
-    if (cx == 0) return ip;
+    if (cx == 0) break;
     if constexpr (testsZf) {
-      if (flagSet(c, flag::ZF) == stopOnZf) return ip;
+      if (flagSet(c, flag::ZF) == stopOnZf) break;
     }
-    if (--burst == 0) return c.instrStart;  // yield; the instruction runs on from here
+    if (done == allowed) {
+      c.budget -= done - 1;
+      return c.instrStart;  // yield; the instruction runs on from here
+    }
   }
+  c.budget -= done - 1;
+  return ip;
 }
 
 template <StrOp Op>

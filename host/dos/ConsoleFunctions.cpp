@@ -4,6 +4,7 @@
 
 #include "host/dos/ConsoleLine.h"
 #include "host/dos/DosFunctions.h"
+#include "host/dos/FileIo.h"
 #include "host/dos/RegisterBytes.h"
 
 namespace rts86::host {
@@ -84,7 +85,10 @@ DosOutcome readBufferedLine(Kernel& kernel, Registers& regs) {
 DosOutcome inputStatus(Kernel& kernel, Registers& regs) {
   if (kernel.takeWaitingBreak()) return DosOutcome::ctrlBreak;
   kernel.console().flush();
-  setAl(regs, kernel.console().peekKey() ? KEY_WAITING : 0);
+  OpenFile* input = redirectedInput(kernel);
+  const bool waiting = input ? nextInputByte(kernel, *input, false).has_value()
+                             : kernel.console().peekKey().has_value();
+  setAl(regs, waiting ? KEY_WAITING : 0);
   return DosOutcome::resume;
 }
 

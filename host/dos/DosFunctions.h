@@ -24,9 +24,38 @@ DosOutcome writeDollarString(Kernel&, Registers&);  // 09h ^C: DS:DX up to '$'; 
 DosOutcome readBufferedLine(Kernel&, Registers&);   // 0Ah ^C: DS:DX = max, count, text, CR
 DosOutcome inputStatus(Kernel&, Registers&);        // 0Bh ^C: AL = FFh if a key waits, else 0
 
-// Handles 0 to 2, all the console (HandleFunctions.cpp).
-DosOutcome readHandle(Kernel&, Registers&);   // 3Fh ^C: BX, CX bytes to DS:DX; AX = count read
-DosOutcome writeHandle(Kernel&, Registers&);  // 40h ^C: BX, CX bytes from DS:DX; AX = count
+// Handles (FileFunctions.cpp). Names are ASCIIZ; a handle is AX on success.
+DosOutcome createHandle(Kernel&, Registers&);     // 3Ch: DS:DX name, CX attributes
+DosOutcome openHandle(Kernel&, Registers&);       // 3Dh: DS:DX name, AL access
+DosOutcome closeHandle(Kernel&, Registers&);      // 3Eh: BX
+DosOutcome readHandle(Kernel&, Registers&);       // 3Fh ^C: BX, CX bytes to DS:DX; AX = count read
+DosOutcome writeHandle(Kernel&, Registers&);      // 40h ^C: BX, CX bytes from DS:DX; AX = count
+DosOutcome deleteFile(Kernel&, Registers&);       // 41h: DS:DX name
+DosOutcome seekHandle(Kernel&, Registers&);       // 42h: BX, AL origin, CX:DX; DX:AX = position
+DosOutcome fileAttributes(Kernel&, Registers&);   // 43h: AL 0 get / 1 set CX; DS:DX name
+DosOutcome ioctl(Kernel&, Registers&);            // 44h: AL subfunction (IoctlFunctions.cpp)
+DosOutcome duplicateHandle(Kernel&, Registers&);  // 45h: BX; AX = new handle
+DosOutcome forceDuplicateHandle(Kernel&, Registers&);  // 46h: BX onto CX
+DosOutcome renameFile(Kernel&, Registers&);            // 56h: DS:DX to ES:DI
+DosOutcome fileDateTime(Kernel&, Registers&);          // 57h: AL 0 get / 1 set; CX time, DX date
+DosOutcome createTemporary(Kernel&, Registers&);       // 5Ah: DS:DX folder, name appended
+DosOutcome createNewHandle(Kernel&, Registers&);       // 5Bh: as 3Ch, failing if it exists
+DosOutcome setHandleCount(Kernel&, Registers&);        // 67h: BX handles
+DosOutcome commitFile(Kernel&, Registers&);            // 68h: BX
+DosOutcome extendedOpen(Kernel&, Registers&);          // 6Ch: DS:SI, BX mode, CX attr, DX action
+
+// Folders and drives (DirectoryFunctions.cpp).
+DosOutcome selectDrive(Kernel&, Registers&);    // 0Eh: DL drive (0 = A:); AL = letters
+DosOutcome currentDrive(Kernel&, Registers&);   // 19h: AL = drive (0 = A:)
+DosOutcome setDta(Kernel&, Registers&);         // 1Ah: DS:DX
+DosOutcome getDta(Kernel&, Registers&);         // 2Fh: ES:BX
+DosOutcome freeSpace(Kernel&, Registers&);      // 36h: DL drive; AX, BX, CX, DX
+DosOutcome makeFolder(Kernel&, Registers&);     // 39h: DS:DX
+DosOutcome removeFolder(Kernel&, Registers&);   // 3Ah: DS:DX
+DosOutcome changeFolder(Kernel&, Registers&);   // 3Bh: DS:DX
+DosOutcome currentFolder(Kernel&, Registers&);  // 47h: DL drive, DS:SI 64 bytes
+DosOutcome findFirst(Kernel&, Registers&);      // 4Eh: DS:DX pattern, CX attributes; the DTA
+DosOutcome findNext(Kernel&, Registers&);       // 4Fh: the DTA
 
 // Memory (MemoryFunctions.cpp).
 DosOutcome allocateMemory(Kernel&, Registers&);  // 48h: BX paragraphs; AX = segment
@@ -42,10 +71,9 @@ DosOutcome returnCode(Kernel&, Registers&);        // 4Dh: AX = code and how it 
 DosOutcome setVector(Kernel&, Registers&);  // 25h: vector AL = DS:DX
 DosOutcome getVector(Kernel&, Registers&);  // 35h: ES:BX = vector AL
 
-// Drive, date, time and version (SystemFunctions.cpp).
-DosOutcome currentDrive(Kernel&, Registers&);  // 19h: AL = 2 (C:)
-DosOutcome getDate(Kernel&, Registers&);       // 2Ah: CX year, DH month, DL day, AL weekday
-DosOutcome getTime(Kernel&, Registers&);       // 2Ch: CH hour, CL minute, DH second, DL 1/100 s
-DosOutcome dosVersion(Kernel&, Registers&);    // 30h: AL major, AH minor; BX = CX = 0
+// Date, time and version (SystemFunctions.cpp).
+DosOutcome getDate(Kernel&, Registers&);     // 2Ah: CX year, DH month, DL day, AL weekday
+DosOutcome getTime(Kernel&, Registers&);     // 2Ch: CH hour, CL minute, DH second, DL 1/100 s
+DosOutcome dosVersion(Kernel&, Registers&);  // 30h: AL major, AH minor; BX = CX = 0
 
 }  // namespace rts86::host

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "host/dos/DosFunctions.h"
+#include "host/dos/FileIo.h"
 #include "host/dos/KernelLayout.h"
+#include "host/dos/ProcessHandles.h"
 #include "host/dos/ProgramSegmentPrefix.h"
 #include "host/dos/RegisterBytes.h"
 
@@ -72,17 +74,21 @@ Kernel::Kernel(AddressSpace& memory, ConsoleDevice& console, std::ostream& diagn
     : memory_(memory),
       console_(console),
       diagnostics_(diagnostics),
-      arena_(memory, kernel_layout::FIRST_MCB, kernel_layout::MEMORY_TOP) {}
+      arena_(memory, kernel_layout::FIRST_MCB, kernel_layout::MEMORY_TOP) {
+  setUpStandardFiles(files_, StandardStreams{});
+}
 
 void Kernel::beginProcess(uint16_t psp) {
   current_ = psp;
   end_.reset();
   pendingInput_.clear();
+  setDta(psp, psp::TAIL_LENGTH);
 }
 
 void Kernel::endProcess(EndCause cause, uint8_t code) {
   const uint16_t psp = current_;
   if (psp != 0) {
+    if (cause != EndCause::keptResident) closeProcessHandles(*this, psp);
     restoreVector(memory_, psp, psp::TERMINATE_VECTOR, 0x22);
     restoreVector(memory_, psp, psp::BREAK_VECTOR, 0x23);
     restoreVector(memory_, psp, psp::CRITICAL_VECTOR, 0x24);
@@ -108,13 +114,16 @@ uint16_t Kernel::takeReturnCode() {
 
 std::optional<uint8_t> Kernel::waitForKey() {
   console_.flush();
-  const auto key = console_.readKey();
+  // A redirected standard input gives its bytes as keys, as DOS reads them.
+  OpenFile* input = redirectedInput(*this);
+  const auto key = input ? nextInputByte(*this, *input, true) : console_.readKey();
   if (!key) endProcess(EndCause::inputUsedUp, 0);
   return key;
 }
 
 std::optional<uint8_t> Kernel::pollKey() {
   console_.flush();
+  if (OpenFile* input = redirectedInput(*this)) return pollInputByte(*this, *input);
   const auto key = console_.peekKey();
   if (key) console_.dropKey();
   return key;

@@ -14,7 +14,11 @@
 #include <utility>
 
 #include "host/console/ConsoleDevice.h"
+#include "host/dos/FileTable.h"
 #include "host/dos/MemoryArena.h"
+#include "host/dos/SearchFolders.h"
+#include "host/dos/StandardFiles.h"
+#include "host/drives/Drives.h"
 #include "machine/AddressSpace.h"
 #include "machine/Registers.h"
 
@@ -66,6 +70,18 @@ class Kernel {
   AddressSpace& memory() { return memory_; }
   ConsoleDevice& console() { return console_; }
   MemoryArena& arena() { return arena_; }
+  FileTable& files() { return files_; }
+  Drives& drives() { return drives_; }
+  SearchFolders& searchFolders() { return searchFolders_; }
+  // Where the standard files go on the host (by default, all to the console).
+  void setStandardStreams(const StandardStreams& streams) { setUpStandardFiles(files_, streams); }
+  // The disk transfer address of 1Ah and 2Fh; a process starts with PSP:80h.
+  uint16_t dtaSegment() const { return dtaSegment_; }
+  uint16_t dtaOffset() const { return dtaOffset_; }
+  void setDta(uint16_t segment, uint16_t offset) {
+    dtaSegment_ = segment;
+    dtaOffset_ = offset;
+  }
 
   // --- Processes ---------------------------------------------------------------
   // The prefix segment of the running program; 0 when none runs.
@@ -119,6 +135,11 @@ class Kernel {
   ConsoleDevice& console_;
   std::ostream& diagnostics_;
   MemoryArena arena_;
+  FileTable files_;
+  Drives drives_;
+  SearchFolders searchFolders_;
+  uint16_t dtaSegment_ = 0;
+  uint16_t dtaOffset_ = 0;
   uint16_t current_ = 0;
   uint16_t returnCode_ = 0;
   std::optional<ProgramEnd> end_;

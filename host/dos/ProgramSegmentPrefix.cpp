@@ -7,10 +7,8 @@ namespace {
 
 constexpr uint8_t HANDLE_TABLE_SIZE = 20;
 constexpr uint8_t CLOSED_HANDLE = 0xFF;
-// Handles 0 to 2 (standard input, output and error) are the console; the system file
-// table entry 1 is where DOS keeps it.
-constexpr uint8_t CONSOLE_FILE = 1;
-constexpr uint8_t STANDARD_HANDLES = 3;
+// Handles 0 to 4 are the standard files, entries 0 to 4 of the system file table.
+constexpr uint8_t STANDARD_HANDLES = 5;
 constexpr uint8_t CR = 0x0D;
 constexpr std::string_view ENVIRONMENT_VARIABLES[] = {"PATH=C:\\"};
 
@@ -39,7 +37,7 @@ void layProgramSegmentPrefix(AddressSpace& memory, uint16_t segment,
   memory.write16(segment, psp::PARENT, contents.parent);
   for (uint8_t h = 0; h < HANDLE_TABLE_SIZE; ++h) {
     memory.write8(segment, static_cast<uint16_t>(psp::HANDLES + h),
-                  h < STANDARD_HANDLES ? CONSOLE_FILE : CLOSED_HANDLE);
+                  h < STANDARD_HANDLES ? h : CLOSED_HANDLE);
   }
   memory.write16(segment, psp::ENVIRONMENT, contents.environment);
   memory.write16(segment, psp::HANDLE_COUNT, HANDLE_TABLE_SIZE);

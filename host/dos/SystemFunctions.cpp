@@ -1,4 +1,4 @@
-// The default drive, the date and time of the host's clock, the DOS version.
+// The date and time of the host's clock, the DOS version.
 
 #include "host/dos/DosFunctions.h"
 #include "host/dos/RegisterBytes.h"
@@ -6,16 +6,10 @@
 namespace rts86::host {
 namespace {
 
-constexpr uint8_t DRIVE_C = 2;
 constexpr uint8_t VERSION_MAJOR = 5;
 constexpr uint8_t VERSION_MINOR = 0;
 
 }  // namespace
-
-DosOutcome currentDrive(Kernel&, Registers& regs) {
-  setAl(regs, DRIVE_C);
-  return DosOutcome::resume;
-}
 
 DosOutcome getDate(Kernel& kernel, Registers& regs) {
   const LocalTime now = kernel.now();

@@ -124,11 +124,11 @@ TEST_F(WrapTest, InstructionFetchWrapsInsideCodeSegment) {
 }
 
 TEST_F(WrapTest, StringDestinationWrapsInsideExtraSegment) {
-  load({0xF3, 0xAA});  // rep stosb
+  load({0xF3, 0xAA, 0xF4});  // rep stosb; hlt
   regs.di() = 0xFFFE;
   regs.cx() = 4;
   regs.ax() = 0x00EE;
-  step();
+  runToHalt();
   EXPECT_EQ(regs.di(), 0x0002);
   for (const unsigned off : {0xFFFEu, 0xFFFFu, 0x0000u, 0x0001u}) {
     EXPECT_EQ(mem.read8(kExtraSeg, static_cast<uint16_t>(off)), 0xEE) << off;

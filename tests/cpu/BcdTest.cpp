@@ -28,6 +28,7 @@ TEST_P(BcdTest, Adjusts) {
 }
 
 constexpr uint16_t kDecimal = CF | AF | SF | ZF | PF;
+constexpr uint16_t kAll = 0xFFFF;
 constexpr uint16_t kUnpacked = CF | AF;
 
 const BcdCase kBcdCases[] = {
@@ -37,7 +38,17 @@ const BcdCase kBcdCases[] = {
     {"DaaAfterHalfCarry", {0x27}, 0x0010, AF, 0x0016, AF, kDecimal},
     {"DaaCarryIn", {0x27}, 0x0000, CF, 0x0060, CF | PF, kDecimal},
     {"DaaToZero", {0x27}, 0x009A, 0, 0x0000, CF | AF | ZF | PF, kDecimal},
+    // Inputs packed BCD cannot produce: the high-digit limit is 9Fh when AF is set.
+    {"DaaHalfCarryAbove99", {0x27}, 0x499A, AF | DF, 0x49A0, 0xF496, kAll},
+    {"DaaHalfCarryAt9F", {0x27}, 0xCE9F, 0xF4D2, 0xCEA5, 0xF496, kAll},
+    {"DaaHalfCarryAboveA0", {0x27}, 0x00A0, AF, 0x0006, CF | AF | PF, kDecimal},
+    {"DaaNoHalfCarryAt9F", {0x27}, 0x009F, 0, 0x0005, CF | AF | PF, kDecimal},
+    {"DaaCarryInAtLowLimit", {0x27}, 0x0091, CF | AF, 0x00F7, CF | AF | SF, kDecimal},
     {"DasLowDigit", {0x2F}, 0x004B, 0, 0x0045, AF, kDecimal},
+    {"DasHalfCarryBelow9F", {0x2F}, 0x7A9E, 0xF496, 0x7A98, 0xF492, kAll},
+    {"DasLowBorrowLeavesCf", {0x2F}, 0x0000, AF, 0x00FA, 0xF096, kAll},
+    {"DasHalfCarryAboveA0", {0x2F}, 0x00A5, AF, 0x003F, CF | AF | PF, kDecimal},
+    {"DasNoHalfCarryAbove99", {0x2F}, 0x009A, 0, 0x0034, CF | AF, kDecimal},
     {"DasBorrow", {0x2F}, 0x00FF, 0, 0x0099, CF | AF | SF | PF, kDecimal},
     {"DasBorrowIn", {0x2F}, 0x0010, CF, 0x00B0, CF | SF, kDecimal},
     {"AaaAdjusts", {0x37}, 0x010B, 0, 0x0201, CF | AF, kUnpacked},
@@ -52,6 +63,21 @@ const BcdCase kBcdCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BcdTest, ::testing::ValuesIn(kBcdCases), CaseName());
+
+class AamZeroTest : public CpuFixture {};
+
+// The divide error comes with the flags of a zero result, in FLAGS and in its frame.
+TEST_F(AamZeroTest, RaisesDivideErrorWithZeroResultFlags) {
+  load({0xD4, 0x00});
+  haltOn(0);
+  regs.ax() = 0x1234;
+  regs.flags = static_cast<uint16_t>(0xF002 | CF | AF | SF | OF);
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 0));
+  EXPECT_EQ(regs.ax(), 0x1234);
+  EXPECT_EQ(stackWord(0), kCodeStart + 2);
+  EXPECT_EQ(stackWord(2), 0xF002 | ZF | PF);
+  EXPECT_EQ(arithmeticFlags(), ZF | PF);
+}
 
 }  // namespace
 }  // namespace rts86::host::test

@@ -206,6 +206,12 @@ class Harness {
     if (std::getenv("CPU_DIFF_TRACE")) std::fprintf(stderr, "%s\n", history_.back().c_str());
     oursInterrupt_ = -1;
     cpu_.run(1);
+    // A run of one instruction is one repetition: run the rest, as Unicorn runs it whole.
+    for (unsigned i = 0; repeatedString && i < 0x10000 && oursInterrupt_ < 0 && r.cx() != 0 &&
+                         r.ip == before.ip && r.cs() == before.cs();
+         ++i) {
+      cpu_.run(1);
+    }
     endTranslationAtNext(at, in.bytes.size());
     uc_.setRegisters(before);
     const UnicornMachine::StepResult theirStep = uc_.step(repeatedString);

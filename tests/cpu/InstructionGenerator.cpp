@@ -230,6 +230,12 @@ bool comparableOn386(const Instruction& in, const Registers& before) {
   const uint8_t al = static_cast<uint8_t>(before.word[0]);
   if (op == 0x37 && adjustsLowDigit(before) && al > 0xF9) return false;
   if (op == 0x3F && adjustsLowDigit(before) && al < 6) return false;
+  // DAA and DAS: the 8086 corrects the high digit above 9Fh when AF is set, the 80386
+  // above 99h; and the 8086's DAS takes no carry from the low digit's borrow.
+  const bool cf = (before.flags & flag::CF) != 0;
+  const bool af = (before.flags & flag::AF) != 0;
+  if ((op == 0x27 || op == 0x2F) && af && !cf && al > 0x99 && al <= 0x9F) return false;
+  if (op == 0x2F && adjustsLowDigit(before) && !cf && al < 6) return false;
   return true;
 }
 

@@ -43,7 +43,8 @@ struct MemoryOperand {
 std::optional<MemoryOperand> memoryOperand(const Instruction& in, const Registers& before);
 
 // False for an instruction whose defined behaviour differs on the 80386 for this state:
-// shift counts of 32 and more, PUSH SP, FS/GS, the 80386's AAA/AAS carry into AH, and
+// shift counts of 32 and more, PUSH SP, FS/GS, the 80386's AAA/AAS carry into AH, its
+// DAA/DAS high-digit limit and DAS carry on inputs packed BCD cannot produce, and
 // any access that may cross the end of a segment (the 8086 wraps the offset there; the
 // 80386 faults, and Unicorn, which keeps no limits, reads on into the next 64 KiB).
 bool comparableOn386(const Instruction& in, const Registers& before);

@@ -61,11 +61,12 @@ struct DivideErrorCase {
   const char* name;
   std::vector<uint8_t> code;
   uint16_t ax, dx, bx;
+  uint16_t arithmeticAfter = 0;  // AAM 0 gives the flags of a zero result
 };
 
 class DivideErrorTest : public CpuFixture, public ::testing::WithParamInterface<DivideErrorCase> {};
 
-// The return address is the next instruction, as on the 8086; nothing is changed.
+// The return address is the next instruction, as on the 8086; nothing else is changed.
 TEST_P(DivideErrorTest, RaisesInterruptZeroAfterTheInstruction) {
   const DivideErrorCase& k = GetParam();
   load(k.code);
@@ -77,7 +78,7 @@ TEST_P(DivideErrorTest, RaisesInterruptZeroAfterTheInstruction) {
   EXPECT_TRUE(haltedInHandler(runToHalt(), 0));
   EXPECT_EQ(stackWord(0), kCodeStart + k.code.size());
   EXPECT_EQ(stackWord(1), kCodeSeg);
-  EXPECT_EQ(stackWord(2), 0xF002 | flag::IF);
+  EXPECT_EQ(stackWord(2), 0xF002 | flag::IF | k.arithmeticAfter);
   EXPECT_EQ(regs.ax(), k.ax);
   EXPECT_EQ(regs.dx(), k.dx);
 }
@@ -92,7 +93,7 @@ const DivideErrorCase kDivideErrorCases[] = {
     {"IdivWordQuotientMinus32768", {0xF7, 0xFB}, 0x8000, 0xFFFF, 0x0001},
     {"IdivWordMostNegativeByMinusOne", {0xF7, 0xFB}, 0x0000, 0x8000, 0xFFFF},
     {"DivMemoryOperandWithPrefix", {0x26, 0xF7, 0x37}, 0x0000, 0x0001, 0x0010},
-    {"AamZero", {0xD4, 0x00}, 0x0055, 0, 0},
+    {"AamZero", {0xD4, 0x00}, 0x0055, 0, 0, flag::ZF | flag::PF},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DivideErrorTest, ::testing::ValuesIn(kDivideErrorCases),

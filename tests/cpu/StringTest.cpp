@@ -1,4 +1,5 @@
-// MOVS, CMPS, SCAS, LODS, STOS, INS, OUTS, single and repeated.
+// MOVS, CMPS, SCAS, LODS, STOS, INS, OUTS, single and repeated. A repeated instruction
+// is followed by HLT and run to it, since a run of one instruction is one repetition.
 
 #include "tests/cpu/CpuFixture.h"
 
@@ -19,49 +20,49 @@ class StringTest : public CpuFixture {
 };
 
 TEST_F(StringTest, RepMovsbCopiesUpward) {
-  load({0xF3, 0xA4});
+  load({0xF3, 0xA4, 0xF4});
   fill(kDataSeg, 0x0010, {1, 2, 3, 4, 5});
   regs.si() = 0x0010;
   regs.di() = 0x0020;
   regs.cx() = 5;
-  step();
+  runToHalt();
   EXPECT_EQ(bytesAt(kExtraSeg, 0x0020, 6), (std::vector<uint8_t>{1, 2, 3, 4, 5, 0}));
   EXPECT_EQ(regs.si(), 0x0015);
   EXPECT_EQ(regs.di(), 0x0025);
   EXPECT_EQ(regs.cx(), 0);
-  EXPECT_EQ(regs.ip, kCodeStart + 2);
+  EXPECT_EQ(regs.ip, kCodeStart + 3);
 }
 
 TEST_F(StringTest, OverlappingForwardCopyRepeatsThePattern) {
-  load({0xF3, 0xA4});
+  load({0xF3, 0xA4, 0xF4});
   regs.es() = kDataSeg;
   fill(kDataSeg, 0x0000, {0xAB, 0, 0, 0, 0});
   regs.si() = 0;
   regs.di() = 1;
   regs.cx() = 4;
-  step();
+  runToHalt();
   EXPECT_EQ(bytesAt(kDataSeg, 0, 5), (std::vector<uint8_t>{0xAB, 0xAB, 0xAB, 0xAB, 0xAB}));
 }
 
 TEST_F(StringTest, OverlappingWordCopyMovesWholeWords) {
-  load({0xF3, 0xA5});
+  load({0xF3, 0xA5, 0xF4});
   regs.es() = kDataSeg;
   fill(kDataSeg, 0x0000, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66});
   regs.si() = 0;
   regs.di() = 1;
   regs.cx() = 2;
-  step();
+  runToHalt();
   EXPECT_EQ(bytesAt(kDataSeg, 0, 6), (std::vector<uint8_t>{0x11, 0x11, 0x22, 0x22, 0x44, 0x66}));
 }
 
 TEST_F(StringTest, RepMovswDownward) {
-  load({0xFD, 0xF3, 0xA5});  // std; rep movsw
+  load({0xFD, 0xF3, 0xA5, 0xF4});  // std; rep movsw
   mem.write16(kDataSeg, 0x0100, 0xAAAA);
   mem.write16(kDataSeg, 0x0102, 0xBBBB);
   regs.si() = 0x0102;
   regs.di() = 0x0202;
   regs.cx() = 2;
-  step(2);
+  runToHalt();
   EXPECT_EQ(mem.read16(kExtraSeg, 0x0200), 0xAAAA);
   EXPECT_EQ(mem.read16(kExtraSeg, 0x0202), 0xBBBB);
   EXPECT_EQ(regs.si(), 0x00FE);
@@ -69,36 +70,36 @@ TEST_F(StringTest, RepMovswDownward) {
 }
 
 TEST_F(StringTest, SegmentPrefixReplacesSourceSegmentOnly) {
-  load({0x26, 0xF3, 0xA4});  // es: rep movsb
+  load({0x26, 0xF3, 0xA4, 0xF4});  // es: rep movsb
   fill(kExtraSeg, 0x0010, {7, 8, 9});
   regs.si() = 0x0010;
   regs.di() = 0x0040;
   regs.cx() = 3;
-  step();
+  runToHalt();
   EXPECT_EQ(bytesAt(kExtraSeg, 0x0040, 3), (std::vector<uint8_t>{7, 8, 9}));
 }
 
 TEST_F(StringTest, SourceWordStraddlingSegmentEndWraps) {
-  load({0xF3, 0xA5});
+  load({0xF3, 0xA5, 0xF4});
   mem.write8(kDataSeg, 0xFFFF, 0x34);
   mem.write8(kDataSeg, 0x0000, 0x12);
   mem.write8(kDataSeg, 0x0001, 0x56);
   regs.si() = 0xFFFF;
   regs.di() = 0x0010;
   regs.cx() = 1;
-  step();
+  runToHalt();
   EXPECT_EQ(mem.read16(kExtraSeg, 0x0010), 0x1234);
   EXPECT_EQ(regs.si(), 0x0001);
 }
 
 TEST_F(StringTest, RepeCmpsbStopsAtFirstDifference) {
-  load({0xF3, 0xA6});
+  load({0xF3, 0xA6, 0xF4});
   fill(kDataSeg, 0x0000, {'a', 'b', 'c', 'd'});
   fill(kExtraSeg, 0x0000, {'a', 'b', 'x', 'd'});
   regs.si() = 0;
   regs.di() = 0;
   regs.cx() = 4;
-  step();
+  runToHalt();
   EXPECT_EQ(regs.cx(), 1);
   EXPECT_EQ(regs.si(), 3);
   EXPECT_EQ(regs.di(), 3);
@@ -107,23 +108,23 @@ TEST_F(StringTest, RepeCmpsbStopsAtFirstDifference) {
 }
 
 TEST_F(StringTest, RepneScasbFindsTheByte) {
-  load({0xF2, 0xAE});
+  load({0xF2, 0xAE, 0xF4});
   fill(kExtraSeg, 0x0000, {1, 2, 3, 0, 5});
   regs.di() = 0;
   regs.cx() = 5;
   regs.ax() = 0;
-  step();
+  runToHalt();
   EXPECT_EQ(regs.di(), 4);
   EXPECT_EQ(regs.cx(), 1);
   EXPECT_TRUE(regs.test(flag::ZF));
 }
 
 TEST_F(StringTest, RepeScaswRunsOutOfCount) {
-  load({0xF3, 0xAF});
+  load({0xF3, 0xAF, 0xF4});
   regs.di() = 0;
   regs.cx() = 3;
   regs.ax() = 0;  // memory is all zeros: equal every time
-  step();
+  runToHalt();
   EXPECT_EQ(regs.cx(), 0);
   EXPECT_EQ(regs.di(), 6);
   EXPECT_TRUE(regs.test(flag::ZF));
@@ -149,40 +150,40 @@ TEST_F(StringTest, LodsAndStosSingle) {
 }
 
 TEST_F(StringTest, RepLodsbKeepsTheLastByte) {
-  load({0xF3, 0xAC});
+  load({0xF3, 0xAC, 0xF4});
   fill(kDataSeg, 0, {1, 2, 3});
   regs.cx() = 3;
-  step();
+  runToHalt();
   EXPECT_EQ(regs.ax() & 0xFF, 3);
   EXPECT_EQ(regs.si(), 3);
 }
 
 TEST_F(StringTest, RepStoswFills) {
-  load({0xF3, 0xAB});
+  load({0xF3, 0xAB, 0xF4});
   regs.ax() = 0xA55A;
   regs.di() = 0x0001;
   regs.cx() = 3;
-  step();
+  runToHalt();
   EXPECT_EQ(bytesAt(kExtraSeg, 0, 8),
             (std::vector<uint8_t>{0, 0x5A, 0xA5, 0x5A, 0xA5, 0x5A, 0xA5, 0}));
 }
 
 TEST_F(StringTest, RepneWithMovsRepeatsLikeRep) {
-  load({0xF2, 0xA4});
+  load({0xF2, 0xA4, 0xF4});
   fill(kDataSeg, 0, {9, 9});
   regs.cx() = 2;
-  step();
+  runToHalt();
   EXPECT_EQ(regs.cx(), 0);
   EXPECT_EQ(bytesAt(kExtraSeg, 0, 2), (std::vector<uint8_t>{9, 9}));
 }
 
 TEST_F(StringTest, InsReadsAllOnesAndOutsConsumesSource) {
-  load({0xF3, 0x6C, 0xF3, 0x6F});  // rep insb; rep outsw
+  load({0xF3, 0x6C, 0xF4, 0xF3, 0x6F, 0xF4});  // rep insb; hlt; rep outsw; hlt
   regs.cx() = 2;
-  step();
+  runToHalt();
   EXPECT_EQ(bytesAt(kExtraSeg, 0, 3), (std::vector<uint8_t>{0xFF, 0xFF, 0}));
   regs.cx() = 2;
-  step();
+  runToHalt();
   EXPECT_EQ(regs.si(), 4);
   EXPECT_EQ(regs.cx(), 0);
 }

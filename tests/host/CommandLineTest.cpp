@@ -37,6 +37,15 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
   EXPECT_EQ(parsed.line.programs[0].program, "--odd-name.com");
 }
 
+TEST(CommandLine, RunAndSourceAreOptionsOnlyBeforeTheProgram) {
+  const ParsedCommandLine parsed = parse({"--run", "--source=demo.src", "a.com", "--run"});
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  EXPECT_TRUE(parsed.line.startInRunMode);
+  EXPECT_EQ(parsed.line.sourceFile, "demo.src");
+  EXPECT_EQ(parsed.line.programs[0].args, (std::vector<std::string>{"--run"}));
+  EXPECT_FALSE(parse({"a.com"}).line.startInRunMode);
+}
+
 TEST(CommandLine, HelpAndVersionNeedNoProgram) {
   EXPECT_EQ(parse({"--help"}).line.action, CommandLine::Action::help);
   EXPECT_EQ(parse({"--keys", "x", "--version"}).line.action, CommandLine::Action::version);
@@ -61,6 +70,8 @@ TEST(CommandLine, UsageErrors) {
       {{"a.com", "--then", "--then", "b.com"}, "--then needs a program after it"},
       {{"--then", "a.com"}, "--then needs a program before it"},
       {{"--help=me"}, "option --help takes no value"},
+      {{"--run=yes", "a.com"}, "option --run takes no value"},
+      {{"--source"}, "option --source needs a value"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.args);

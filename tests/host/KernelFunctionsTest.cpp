@@ -153,14 +153,14 @@ TEST_F(KernelFunctionsTest, DateTimeVersionAndDrive) {
 }
 
 // A function that is not provided fails as DOS fails a call, so that no program takes
-// it for done (opening a file, say): CF set with error 1, and for the FCB functions,
+// it for done (a network redirection, say): CF set with error 1, and for the FCB functions,
 // which answer in AL, AL = FFh.
 TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
   struct Case {
     uint16_t ax;
     uint16_t answer;
   };
-  const Case cases[] = {{0x3D42, 0x0001}, {0x3D42, 0x0001}, {0x6200, 0x0001},
+  const Case cases[] = {{0x5F42, 0x0001}, {0x5F42, 0x0001}, {0x6200, 0x0001},
                         {0x0F00, 0x00FF}, {0x2100, 0x00FF}, {0x2900, 0x00FF}};
   for (const Case& c : cases) {
     regs.ax() = c.ax;
@@ -170,7 +170,7 @@ TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
     EXPECT_TRUE(regs.test(flag::CF)) << std::hex << c.ax;
   }
   EXPECT_EQ(diagnostics.str(),
-            "rts86: DOS function 3Dh is not provided\n"
+            "rts86: DOS function 5Fh is not provided\n"
             "rts86: DOS function 62h is not provided\n"
             "rts86: DOS function 0Fh is not provided\n"
             "rts86: DOS function 21h is not provided\n"
@@ -180,10 +180,10 @@ TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
 // The program's output so far shows before the report, as it was written before it.
 TEST_F(KernelFunctionsTest, TheReportOfAFunctionNotProvidedComesAfterTheOutputBeforeIt) {
   const int before = console.flushes();
-  regs.ax() = 0x3D00;
+  regs.ax() = 0x5F00;
   (void)kernel.callFunction(regs);
   EXPECT_EQ(console.flushes(), before + 1);
-  regs.ax() = 0x3D00;
+  regs.ax() = 0x5F00;
   (void)kernel.callFunction(regs);
   EXPECT_EQ(console.flushes(), before + 1) << "reported once, flushed once";
 }

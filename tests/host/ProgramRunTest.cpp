@@ -120,7 +120,7 @@ TEST_F(ProgramRunTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
   EXPECT_EQ(outcome.end, RunEnd::exited);
   EXPECT_EQ(outcome.code, 0) << "the check that failed";
   EXPECT_EQ(diagnostics.str(),
-            "rts86: DOS function 3Dh is not provided\n"
+            "rts86: DOS function 5Fh is not provided\n"
             "rts86: DOS function 0Fh is not provided\n");
 }
 

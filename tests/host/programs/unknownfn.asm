@@ -1,18 +1,18 @@
-; Calls DOS functions the kernel does not provide: 3Dh (open a file) twice, then 0Fh
-; (open a file by FCB). Each must fail as DOS fails a call: 3Dh with CF set and AX = 1,
+; Calls DOS functions the kernel does not provide: 5Fh (network redirection) twice, then 0Fh
+; (open a file by FCB). Each must fail as DOS fails a call: 5Fh with CF set and AX = 1,
 ; 0Fh with AL = FFh. Return code 0 when they did, else the number of the check that
 ; did not.
 %include "dos.inc"
         org 100h
         clc
-        mov ax, 3D42h
+        mov ax, 5F42h
         int 21h
         mov bl, 1
         jnc .wrong
         cmp ax, 1
         jne .wrong
         clc
-        mov ax, 3D42h
+        mov ax, 5F42h
         int 21h
         mov bl, 2
         jnc .wrong

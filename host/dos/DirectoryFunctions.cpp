@@ -1,0 +1,322 @@
+// Interrupt 21h's folders and drives: make, remove and change folders, the current
+// folder and drive, the DTA, find first and next, and free space.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "host/dos/DosFunctions.h"
+#include "host/dos/FileAccess.h"
+#include "host/dos/FileTable.h"
+#include "host/dos/HostErrors.h"
+#include "host/dos/RegisterBytes.h"
+
+namespace rts86::host {
+namespace {
+
+constexpr uint8_t DEFAULT_DRIVE = 0;  // in DL: 0 the current drive, 1 A:, ...
+constexpr uint16_t VOLUME_ATTRIBUTE = 0x08;
+constexpr uint8_t FOLDER_ATTRIBUTE = 0x10;
+constexpr uint8_t ARCHIVE_ATTRIBUTE = 0x20;
+constexpr uint8_t READ_ONLY_ATTRIBUTE = 0x01;
+constexpr uint8_t HIDDEN_SYSTEM_FOLDER = 0x16;
+
+// The DTA of a search, as DOS lays it: 21 bytes of the search's own, then the entry.
+namespace dta {
+constexpr uint16_t DRIVE = 0x00;
+constexpr uint16_t PATTERN = 0x01;  // 11 bytes
+constexpr uint16_t SEARCH_ATTRIBUTES = 0x0C;
+constexpr uint16_t NEXT_ENTRY = 0x0D;
+constexpr uint16_t FOLDER_TOKEN = 0x0F;
+constexpr uint16_t ATTRIBUTES = 0x15;
+constexpr uint16_t TIME = 0x16;
+constexpr uint16_t DATE = 0x18;
+constexpr uint16_t SIZE = 0x1A;
+constexpr uint16_t NAME = 0x1E;      // 13 bytes, ASCIIZ
+constexpr uint8_t SEARCHING = 0x80;  // in DRIVE, with the drive's number
+}  // namespace dta
+
+// DOS's cap on free space: 65535 clusters of 64 sectors of 512 bytes, just under 2 GiB.
+constexpr uint16_t SECTORS_PER_CLUSTER = 64;
+constexpr uint16_t BYTES_PER_SECTOR = 512;
+constexpr uint64_t CLUSTER_BYTES = uint64_t{SECTORS_PER_CLUSTER} * BYTES_PER_SECTOR;
+constexpr uint64_t MAX_CLUSTERS = 0xFFFF;
+
+DosOutcome failWith(Registers& regs, DosError error) {
+  fail(regs, error);
+  return DosOutcome::resume;
+}
+
+DosOutcome done(Registers& regs) {
+  succeed(regs);
+  return DosOutcome::resume;
+}
+
+// A drive by DL's numbering.
+std::optional<uint8_t> driveOfDl(Kernel& kernel, uint8_t number) {
+  const uint8_t index = number == DEFAULT_DRIVE ? kernel.drives().current() : number - 1;
+  if (kernel.drives().drive(index) == nullptr) return std::nullopt;
+  return index;
+}
+
+struct Found {
+  std::string name;
+  uint8_t attributes = 0;
+  uint32_t stamp = 0;
+  uint32_t size = 0;
+};
+
+// "." and ".." have no extension: their dots are the name.
+PaddedName paddedEntryName(const std::string& name) {
+  if (name[0] != '.') return padName(name);
+  PaddedName padded;
+  padded.fill(' ');
+  std::copy(name.begin(), name.end(), padded.begin());
+  return padded;
+}
+
+Found foundOf(const DirectoryEntry& entry) {
+  Found found{entry.dosName, ARCHIVE_ATTRIBUTE, dosStamp(entry.info.st_mtime), 0};
+  if (S_ISDIR(entry.info.st_mode)) {
+    found.attributes = FOLDER_ATTRIBUTE;
+  } else {
+    if ((entry.info.st_mode & S_IWUSR) == 0) found.attributes |= READ_ONLY_ATTRIBUTE;
+    found.size =
+        entry.info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(entry.info.st_size);
+  }
+  return found;
+}
+
+// The `index`th entry of the folder that the pattern and attributes take, counting from
+// `index`; the one taken, and the index after it.
+std::optional<std::pair<Found, uint16_t>> findFrom(Kernel& kernel, const SearchFolder& where,
+                                                   const PaddedName& pattern, uint8_t attributes,
+                                                   uint16_t index) {
+  const Drive* drive = kernel.drives().drive(where.drive);
+  if (drive == nullptr) return std::nullopt;
+  std::vector<Found> entries;
+  if (attributes == VOLUME_ATTRIBUTE) {
+    if (where.folder.empty() && index == 0) {
+      return std::make_pair(Found{std::string("DRIVE ") + static_cast<char>('A' + where.drive),
+                                  VOLUME_ATTRIBUTE, dosStamp(::time(nullptr)), 0},
+                            uint16_t{1});
+    }
+    return std::nullopt;
+  }
+  auto location = drive->locate(where.folder);
+  if (!std::holds_alternative<HostLocation>(location)) return std::nullopt;
+  const auto listed = drive->list(std::get<HostLocation>(location).path);
+  if (!listed) return std::nullopt;
+  if (!where.folder.empty()) {
+    const uint32_t now = dosStamp(::time(nullptr));
+    entries.push_back(Found{".", FOLDER_ATTRIBUTE, now, 0});
+    entries.push_back(Found{"..", FOLDER_ATTRIBUTE, now, 0});
+  }
+  for (const DirectoryEntry& entry : *listed) entries.push_back(foundOf(entry));
+  for (size_t i = index; i < entries.size(); ++i) {
+    const Found& found = entries[i];
+    if ((found.attributes & HIDDEN_SYSTEM_FOLDER & ~attributes) != 0) continue;
+    if (!matchesPattern(pattern, paddedEntryName(found.name))) continue;
+    return std::make_pair(found, static_cast<uint16_t>(i + 1));
+  }
+  return std::nullopt;
+}
+
+void writeFound(Kernel& kernel, const Found& found) {
+  AddressSpace& memory = kernel.memory();
+  const uint16_t seg = kernel.dtaSegment();
+  const uint16_t at = kernel.dtaOffset();
+  memory.write8(seg, static_cast<uint16_t>(at + dta::ATTRIBUTES), found.attributes);
+  memory.write16(seg, static_cast<uint16_t>(at + dta::TIME), static_cast<uint16_t>(found.stamp));
+  memory.write16(seg, static_cast<uint16_t>(at + dta::DATE),
+                 static_cast<uint16_t>(found.stamp >> 16));
+  memory.write16(seg, static_cast<uint16_t>(at + dta::SIZE), static_cast<uint16_t>(found.size));
+  memory.write16(seg, static_cast<uint16_t>(at + dta::SIZE + 2),
+                 static_cast<uint16_t>(found.size >> 16));
+  for (size_t i = 0; i < 13; ++i) {
+    memory.write8(seg, static_cast<uint16_t>(at + dta::NAME + i),
+                  i < found.name.size() ? static_cast<uint8_t>(found.name[i]) : 0);
+  }
+}
+
+DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& where,
+                          const PaddedName& pattern, uint8_t attributes, uint16_t index,
+                          uint16_t token) {
+  const auto found = findFrom(kernel, where, pattern, attributes, index);
+  if (!found) return failWith(regs, DosError::noMoreFiles);
+  AddressSpace& memory = kernel.memory();
+  const uint16_t seg = kernel.dtaSegment();
+  const uint16_t at = kernel.dtaOffset();
+  memory.write8(seg, static_cast<uint16_t>(at + dta::DRIVE), dta::SEARCHING | where.drive);
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    memory.write8(seg, static_cast<uint16_t>(at + dta::PATTERN + i),
+                  static_cast<uint8_t>(pattern[i]));
+  }
+  memory.write8(seg, static_cast<uint16_t>(at + dta::SEARCH_ATTRIBUTES), attributes);
+  memory.write16(seg, static_cast<uint16_t>(at + dta::NEXT_ENTRY), found->second);
+  memory.write16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN), token);
+  writeFound(kernel, found->first);
+  regs.ax() = 0;
+  return done(regs);
+}
+
+}  // namespace
+
+DosOutcome findFirst(Kernel& kernel, Registers& regs) {
+  auto located = locateName(kernel, regs.ds(), regs.dx(), true);
+  if (const auto* error = std::get_if<DosError>(&located)) return failWith(regs, *error);
+  const NamedFile& named = std::get<NamedFile>(located);
+  const auto attributes = static_cast<uint8_t>(regs.cx());
+  if (named.path.device) {
+    // A device is found in any folder that exists, as DOS finds it.
+    writeFound(kernel,
+               Found{named.path.components.back().substr(0, named.path.components.back().find('.')),
+                     0, dosStamp(::time(nullptr)), 0});
+    kernel.memory().write8(kernel.dtaSegment(), kernel.dtaOffset(), 0);
+    regs.ax() = 0;
+    return done(regs);
+  }
+  if (named.path.components.empty()) return failWith(regs, DosError::noMoreFiles);
+  SearchFolder where{named.path.drive, named.path.components};
+  const std::string last = where.folder.back();
+  where.folder.pop_back();
+  const uint16_t token = kernel.searchFolders().tokenOf(where);
+  return continueSearch(kernel, regs, where, expandPattern(last), attributes, 0, token);
+}
+
+DosOutcome findNext(Kernel& kernel, Registers& regs) {
+  AddressSpace& memory = kernel.memory();
+  const uint16_t seg = kernel.dtaSegment();
+  const uint16_t at = kernel.dtaOffset();
+  const uint8_t drive = memory.read8(seg, at);
+  const uint16_t token = memory.read16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN));
+  const auto where = kernel.searchFolders().folderOf(token);
+  if ((drive & dta::SEARCHING) == 0 || !where || where->drive != (drive & ~dta::SEARCHING)) {
+    return failWith(regs, DosError::noMoreFiles);
+  }
+  PaddedName pattern;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    pattern[i] = static_cast<char>(memory.read8(seg, static_cast<uint16_t>(at + dta::PATTERN + i)));
+  }
+  const uint8_t attributes = memory.read8(seg, static_cast<uint16_t>(at + dta::SEARCH_ATTRIBUTES));
+  const uint16_t index = memory.read16(seg, static_cast<uint16_t>(at + dta::NEXT_ENTRY));
+  return continueSearch(kernel, regs, *where, pattern, attributes, index, token);
+}
+
+DosOutcome setDta(Kernel& kernel, Registers& regs) {
+  kernel.setDta(regs.ds(), regs.dx());
+  return DosOutcome::resume;
+}
+
+DosOutcome getDta(Kernel& kernel, Registers& regs) {
+  regs.es() = kernel.dtaSegment();
+  regs.bx() = kernel.dtaOffset();
+  return DosOutcome::resume;
+}
+
+DosOutcome currentDrive(Kernel& kernel, Registers& regs) {
+  setAl(regs, kernel.drives().current());
+  return DosOutcome::resume;
+}
+
+DosOutcome selectDrive(Kernel& kernel, Registers& regs) {
+  (void)kernel.drives().select(dl(regs));
+  setAl(regs, kernel.drives().letters());
+  return DosOutcome::resume;
+}
+
+DosOutcome makeFolder(Kernel& kernel, Registers& regs) {
+  auto located = locateName(kernel, regs.ds(), regs.dx());
+  if (const auto* error = std::get_if<DosError>(&located)) return failWith(regs, *error);
+  const NamedFile& named = std::get<NamedFile>(located);
+  if (named.path.device || named.where.exists || named.drive->readOnly() ||
+      named.path.components.empty() ||
+      dosPathText(named.path.components).size() - 1 > MAX_CURRENT_FOLDER) {
+    return failWith(regs, DosError::accessDenied);
+  }
+  Drive::Parent parent = named.drive->openParent(named.where.path);
+  if (parent.fd < 0) return failWith(regs, dosErrorOf(-parent.fd, DosError::pathNotFound));
+  const int result = ::mkdirat(parent.fd, parent.name.c_str(), 0777);
+  const int error = errno;
+  ::close(parent.fd);
+  if (result != 0)
+    return failWith(
+        regs, error == EEXIST ? DosError::accessDenied : dosErrorOf(error, DosError::pathNotFound));
+  return done(regs);
+}
+
+DosOutcome removeFolder(Kernel& kernel, Registers& regs) {
+  auto located = locateName(kernel, regs.ds(), regs.dx());
+  if (const auto* error = std::get_if<DosError>(&located)) return failWith(regs, *error);
+  const NamedFile& named = std::get<NamedFile>(located);
+  if (named.path.device || !named.where.exists) return failWith(regs, DosError::pathNotFound);
+  if (named.path.components.empty()) return failWith(regs, DosError::accessDenied);
+  const DosComponents& current = named.drive->currentFolder();
+  if (current.size() >= named.path.components.size() &&
+      std::equal(named.path.components.begin(), named.path.components.end(), current.begin())) {
+    return failWith(regs, DosError::removeCurrentFolder);
+  }
+  if (named.drive->readOnly()) return failWith(regs, DosError::accessDenied);
+  Drive::Parent parent = named.drive->openParent(named.where.path);
+  if (parent.fd < 0) return failWith(regs, dosErrorOf(-parent.fd, DosError::pathNotFound));
+  struct stat info {};
+  int result = -1;
+  int error = ENOTDIR;
+  if (::fstatat(parent.fd, parent.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(info.st_mode)) {
+    result = ::unlinkat(parent.fd, parent.name.c_str(), AT_REMOVEDIR);
+    error = errno;
+  }
+  ::close(parent.fd);
+  if (result != 0) return failWith(regs, dosErrorOf(error, DosError::pathNotFound));
+  return done(regs);
+}
+
+DosOutcome changeFolder(Kernel& kernel, Registers& regs) {
+  auto located = locateName(kernel, regs.ds(), regs.dx());
+  if (const auto* error = std::get_if<DosError>(&located)) return failWith(regs, *error);
+  NamedFile& named = std::get<NamedFile>(located);
+  if (named.path.device || !named.where.exists) return failWith(regs, DosError::pathNotFound);
+  const int fd = named.drive->openHost(named.where.path, O_PATH | O_DIRECTORY);
+  if (fd < 0) return failWith(regs, DosError::pathNotFound);
+  ::close(fd);
+  if (dosPathText(named.path.components).size() - 1 > MAX_CURRENT_FOLDER) {
+    return failWith(regs, DosError::pathNotFound);
+  }
+  named.drive->setCurrentFolder(std::move(named.path.components));
+  return done(regs);
+}
+
+DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
+  const auto drive = driveOfDl(kernel, dl(regs));
+  if (!drive) return failWith(regs, DosError::invalidDrive);
+  const std::string text = dosPathText(kernel.drives().drive(*drive)->currentFolder()).substr(1);
+  for (size_t i = 0; i <= text.size(); ++i) {
+    kernel.memory().write8(regs.ds(), static_cast<uint16_t>(regs.si() + i),
+                           i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  }
+  regs.ax() = 0x0100;
+  return done(regs);
+}
+
+DosOutcome freeSpace(Kernel& kernel, Registers& regs) {
+  const auto drive = driveOfDl(kernel, dl(regs));
+  const auto space = drive ? kernel.drives().drive(*drive)->space() : std::nullopt;
+  if (!space) {
+    regs.ax() = 0xFFFF;
+    return DosOutcome::resume;
+  }
+  const uint64_t total = std::min(space->totalBytes / CLUSTER_BYTES, MAX_CLUSTERS);
+  const uint64_t free = std::min(space->freeBytes / CLUSTER_BYTES, total);
+  regs.ax() = SECTORS_PER_CLUSTER;
+  regs.bx() = static_cast<uint16_t>(free);
+  regs.cx() = BYTES_PER_SECTOR;
+  regs.dx() = static_cast<uint16_t>(total);
+  return DosOutcome::resume;
+}
+
+}  // namespace rts86::host
