@@ -246,6 +246,7 @@ void Pc::noticeStores() {
 }
 
 void Pc::keepSnapshot() {
+  if (!options_.storesTakeScreen) return;
   snapshotAt_ =
       AddressSpace::linear(screen_.segment(), TextScreen::pageOffset(screen_.activePage()));
   const uint8_t* bytes = memory_.data() + snapshotAt_;
