@@ -7,12 +7,14 @@
 #include "host/bios/BiosEntries.h"
 #include "host/bios/PcConsole.h"
 #include "host/bios/PcPorts.h"
+#include "host/console/TerminalMode.h"
 #include "host/cpu/Cpu.h"
 
 namespace rts86::host {
 namespace {
 
-constexpr uint64_t REFRESH_COUNTS = PcClock::PIT_HZ / 40;  // 40 times a second
+// The display is refreshed on the host's time, whatever the PC's clock: 40 times a second.
+constexpr std::chrono::milliseconds REFRESH_INTERVAL{25};
 constexpr uint64_t MONOTONIC_SLICE = 1u << 16;
 constexpr uint64_t RETRY_SLICE = 1u << 10;  // a tick waits for IF or the PIC
 // Ticks that may wait to be delivered; beyond, after a long wait of the host, the
@@ -170,6 +172,7 @@ void Pc::finish() {
     inner_.flush();
     display_.draw(screen_);
     display_.end(screen_);
+    if (display_.onTerminal()) setScreenTexts(-1, {}, {});
   } else if (options_.displayIsTerminal) {
     for (const char c : filter_.finish()) inner_.write(static_cast<uint8_t>(c));
     inner_.flush();
@@ -186,21 +189,25 @@ void Pc::takeScreen() {
     for (const char c : filter_.finish()) inner_.write(static_cast<uint8_t>(c));
   }
   inner_.flush();
+  if (display_.onTerminal()) {
+    setScreenTexts(display_.fd(), ScreenDisplay::LEAVE_ALTERNATE, ScreenDisplay::ENTER_ALTERNATE);
+  }
   display_.begin(screen_);
-  nextRefresh_ = clock_.now() + REFRESH_COUNTS;
+  nextRefresh_ = std::chrono::steady_clock::now() + REFRESH_INTERVAL;
 }
 
 void Pc::refreshDisplay() {
   if (!screenMode_) return;
+  if (display_.onTerminal() && takeScreenLost()) display_.invalidate();
   display_.draw(screen_);
 }
 
 void Pc::refreshDisplayIfDue() {
   if (!screenMode_ || !display_.onTerminal()) return;
-  const uint64_t now = clock_.now();
+  const auto now = std::chrono::steady_clock::now();
   if (now < nextRefresh_) return;
-  nextRefresh_ = now + REFRESH_COUNTS;
-  display_.draw(screen_);
+  nextRefresh_ = now + REFRESH_INTERVAL;
+  refreshDisplay();
 }
 
 void Pc::reportOnce(const std::string& key, const std::string& line) {

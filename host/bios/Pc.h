@@ -12,6 +12,7 @@
 // video memory, the display shows the text screen (see ScreenDisplay), for the rest of the
 // machine's life; DOS's output then goes to the screen alone.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -139,7 +140,7 @@ class Pc {
   bool finished_ = false;
   std::vector<uint8_t> snapshot_;
   uint32_t snapshotAt_ = 0;
-  uint64_t nextRefresh_ = 0;
+  std::chrono::steady_clock::time_point nextRefresh_{};
   uint32_t keyboardVector_ = 0;
   uint32_t timerVector_ = 0;
   std::set<std::string> reported_;

@@ -10,8 +10,6 @@
 namespace rts86::host {
 namespace {
 
-constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h\x1b[H\x1b[2J";
-constexpr std::string_view LEAVE_ALTERNATE = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr uint8_t BLINK_ENABLED = 0x20;  // in the mode control byte
@@ -88,7 +86,7 @@ void ScreenDisplay::begin(const TextScreen& screen) {
   shown_ = true;
   if (!onTerminal()) return;
   send(std::string(ENTER_ALTERNATE));
-  shownCells_.clear();
+  invalidate();
   cursorVisible_ = true;
   draw(screen);
 }

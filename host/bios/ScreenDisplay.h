@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/bios/TextScreen.h"
@@ -26,7 +27,14 @@ class ScreenDisplay {
   ScreenDisplay(const ScreenDisplay&) = delete;
   ScreenDisplay& operator=(const ScreenDisplay&) = delete;
 
+  // What takes a terminal's screen and what gives the user's screen back.
+  static constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h\x1b[H\x1b[2J";
+  static constexpr std::string_view LEAVE_ALTERNATE = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
   bool onTerminal() const { return fd_ >= 0 && terminal_; }
+  int fd() const { return fd_; }
+  // The terminal's screen was lost (the job was stopped): the next draw sends it all.
+  void invalidate() { shownCells_.clear(); }
   bool shown() const { return shown_; }
 
   // Takes the terminal over (alternate screen) and draws the whole screen.

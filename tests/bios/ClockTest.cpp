@@ -88,6 +88,13 @@ TEST_F(ClockTest, HaltingWithTheTimerMaskedIsStillAFault) {
   EXPECT_NE(outcome.message.find("HLT with no interrupt"), std::string::npos);
 }
 
+TEST_F(ClockTest, AHookedKeyboardInterruptIsSaidOnceNotRaised) {
+  memory().write16(0, 9 * 4, 0x1234);
+  machine.pc().housekeep(machine.cpu());
+  machine.pc().housekeep(machine.cpu());
+  EXPECT_EQ(countLines(diagnostics.str(), "interrupt 09h is hooked"), 1);
+}
+
 TEST_F(ClockTest, TheSystemAnswersAsAPcWith640KiB) {
   EXPECT_EQ(call(0x12, [](Registers&) {}).ax(), 640);
   EXPECT_EQ(call(0x11, [](Registers&) {}).ax() & 0x30, 0x20);  // 80x25 colour
