@@ -31,10 +31,10 @@ Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc
     : console_(console),
       cpu_(memory_),
       pc_(memory_, console, diagnostics, cpu_, pc),
-      kernel_(memory_, pc_.console(), diagnostics),
+      kernel_(memory_, pc_.console(), pc_.diagnostics()),
       moduleDos_(kernel_),
-      debuggerWatch_(moduleDos_, memory_, console, diagnostics),
-      diagnostics_(diagnostics) {
+      debuggerWatch_(moduleDos_, memory_, pc_.console(), pc_.diagnostics()),
+      diagnostics_(pc_.diagnostics()) {
   installKernel(kernel_, cpu_);
   pc_.install(cpu_, kernel_);
 }

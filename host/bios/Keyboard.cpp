@@ -44,7 +44,7 @@ constexpr std::array<uint8_t, 128> SCAN_OF_ASCII = [] {
   return scan;
 }();
 
-uint16_t nextSlot(AddressSpace& memory, uint16_t at) {
+uint16_t nextSlot(const AddressSpace& memory, uint16_t at) {
   at = static_cast<uint16_t>(at + 2);
   const uint16_t end = memory.read16(bda::SEGMENT, bda::KEYS_END_PTR);
   return at >= end ? memory.read16(bda::SEGMENT, bda::KEYS_START_PTR) : at;
@@ -71,6 +71,16 @@ uint16_t Keyboard::wordOfExtended(uint8_t scanCode) {
   return static_cast<uint16_t>(uint16_t{scanCode} << 8);
 }
 
+bool Keyboard::full() const {
+  const uint16_t tail = memory_.read16(bda::SEGMENT, bda::KEYS_TAIL);
+  return nextSlot(memory_, tail) == memory_.read16(bda::SEGMENT, bda::KEYS_HEAD);
+}
+
+void Keyboard::takeWaitingKeys() {
+  while (!full() && takeFromConsole(false)) {
+  }
+}
+
 bool Keyboard::push(uint16_t word) {
   const uint16_t tail = memory_.read16(bda::SEGMENT, bda::KEYS_TAIL);
   const uint16_t next = nextSlot(memory_, tail);
@@ -94,6 +104,7 @@ void Keyboard::drop() {
 }
 
 bool Keyboard::takeFromConsole(bool waiting) {
+  if (full()) return false;  // the key stays at the console
   auto take = [&]() -> std::optional<uint8_t> {
     if (waiting) return keys_.readKey();
     const auto key = keys_.peekKey();

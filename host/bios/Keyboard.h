@@ -28,6 +28,11 @@ class Keyboard {
 
   // Stores a key at the tail; false when the buffer is full (15 keys).
   bool push(uint16_t word);
+  bool full() const;
+  // Takes the keys waiting at the console into the buffer while there is room, as the
+  // keyboard's interrupt would, for programs that look at the buffer themselves. Keys
+  // typed for a wait (a script's) stay for the wait.
+  void takeWaitingKeys();
   // The key at the head, taking in the keys that wait at the console when it is empty.
   std::optional<uint16_t> peek();
   // Takes the key at the head, waiting at the console for one when the buffer is empty;

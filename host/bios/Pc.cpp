@@ -143,6 +143,7 @@ void Pc::housekeep(Cpu& cpu) {
                "rts86: interrupt 09h is hooked; keyboard interrupts are not delivered (keys "
                "come through interrupt 16h and DOS)\n");
   }
+  keyboard_.takeWaitingKeys();
   if (!screenMode_) noticeStores();
   refreshDisplayIfDue();
 }
@@ -177,9 +178,7 @@ void Pc::finish() {
     for (const char c : filter_.finish()) inner_.write(static_cast<uint8_t>(c));
     inner_.flush();
   }
-  for (const std::string& line : heldBack_) diagnostics_ << line;
-  diagnostics_ << std::flush;
-  heldBack_.clear();
+  diagnostics_.hold(false);
 }
 
 void Pc::takeScreen() {
@@ -191,6 +190,7 @@ void Pc::takeScreen() {
   inner_.flush();
   if (display_.onTerminal()) {
     setScreenTexts(display_.fd(), ScreenDisplay::LEAVE_ALTERNATE, ScreenDisplay::ENTER_ALTERNATE);
+    diagnostics_.hold(true);
   }
   display_.begin(screen_);
   nextRefresh_ = std::chrono::steady_clock::now() + REFRESH_INTERVAL;
@@ -212,10 +212,6 @@ void Pc::refreshDisplayIfDue() {
 
 void Pc::reportOnce(const std::string& key, const std::string& line) {
   if (!reported_.insert(key).second) return;
-  if (screenMode_ && display_.onTerminal()) {
-    heldBack_.push_back(line);
-    return;
-  }
   inner_.flush();  // the output before it shows first
   diagnostics_ << line << std::flush;
 }

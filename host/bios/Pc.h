@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/bios/AnsiConsole.h"
+#include "host/bios/HeldBackStream.h"
 #include "host/bios/Keyboard.h"
 #include "host/bios/PcClock.h"
 #include "host/bios/PcTimer.h"
@@ -68,6 +69,8 @@ class Pc {
 
   ConsoleDevice& console();
   IoPorts& ports();
+  // The machine's diagnostics: held back while the screen is on the terminal.
+  std::ostream& diagnostics() { return diagnostics_; }
 
   // --- The run loop's calls ----------------------------------------------------------
   // How many instructions may run before the timer needs the run loop again.
@@ -97,8 +100,7 @@ class Pc {
   // Shows the screen now (before the program waits for a key) or when it is time.
   void refreshDisplay();
   void refreshDisplayIfDue();
-  // A line on the diagnostics stream once for each `key` (held back while the screen is
-  // on the terminal, so that it is seen after the run).
+  // A line on the diagnostics stream once for each `key`.
   void reportOnce(const std::string& key, const std::string& line);
   // Ticks since midnight at the clock's start: local time, or FIXED_START.
   LocalTime localTime();
@@ -124,7 +126,7 @@ class Pc {
 
   AddressSpace& memory_;
   ConsoleDevice& inner_;
-  std::ostream& diagnostics_;
+  HeldBackStream diagnostics_;
   PcOptions options_;
   TextScreen screen_;
   Keyboard keyboard_;
@@ -144,7 +146,6 @@ class Pc {
   uint32_t keyboardVector_ = 0;
   uint32_t timerVector_ = 0;
   std::set<std::string> reported_;
-  std::vector<std::string> heldBack_;
   uint64_t startTicks_ = 0;  // the BIOS tick count the clock's start stands for
 };
 

@@ -84,6 +84,14 @@ TEST_F(KeyboardTest, DosReadsAKeyStoredInTheBufferAndAnExtendedKeyInTwo) {
   EXPECT_EQ(kernel.pollKey(), std::nullopt);
 }
 
+TEST_F(KeyboardTest, AKeyPressedReachesTheBufferForAProgramWatchingItsPointers) {
+  machine.setInstructionLimit(machine.cpu().instructionCount() + 10'000'000);
+  console.press("k");
+  const RunOutcome outcome = run("poll.com");
+  EXPECT_EQ(outcome.end, RunEnd::exited) << outcome.message;
+  EXPECT_EQ(outcome.code, 'k');
+}
+
 TEST_F(KeyboardTest, WaitingWithNoKeyToComeEndsTheProgram) {
   EXPECT_EQ(run("window.com").end, RunEnd::inputUsedUp);
 }
