@@ -35,6 +35,7 @@ std::optional<CommandLine::DriveMapping> parseDrive(std::string_view text) {
     return std::nullopt;
   }
   std::string_view folder = text.substr(2);
+  if (folder == READ_ONLY_SUFFIX) return std::nullopt;  // no folder before the flag
   if (folder.size() > READ_ONLY_SUFFIX.size() &&
       folder.substr(folder.size() - READ_ONLY_SUFFIX.size()) == READ_ONLY_SUFFIX) {
     mapping.readOnly = true;
@@ -76,7 +77,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       continue;
     }
     if (name != "--keys" && name != "--max-instructions" && name != "--source" &&
-        name != "--drive" && name != "--clock") {
+        name != "--drive" && name != "--env" && name != "--clock") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -94,6 +95,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
         return fail("--clock needs 'host' or 'fixed', not '" + std::string(value) + "'");
       }
       line.fixedClock = value == "fixed";
+    } else if (name == "--env") {
+      line.env.emplace_back(value);
     } else if (name == "--source") {
       line.sourceFile = std::string(value);
     } else if (name == "--drive") {

@@ -13,6 +13,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DiagnosticStream.h"
+#include "cli/EnvironmentOption.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProgramArguments.h"
 #include "cli/ProgramSource.h"
@@ -61,6 +62,8 @@ int runPrograms(const CommandLine& line) {
     }
     consoleOptions.keys = std::move(keys.keys);
   }
+  DosVariables variables = dosVariables(host::ProcessState{}.variables, line.env);
+  if (variables.error) return fail({exit_status::USAGE, *variables.error});
   // Every program's arguments are checked, and every program file found, before
   // anything runs.
   std::vector<Program> programs;
@@ -95,6 +98,7 @@ int runPrograms(const CommandLine& line) {
     const host::PcOptions pc{line.fixedClock ? host::ClockKind::fixed : host::ClockKind::monotonic,
                              STDOUT_FILENO, terminal, terminal};
     host::Machine machine(*console, diagnostics, pc);
+    machine.kernel().processes().variables = std::move(variables.variables);
     if (const auto error = mapDrives(machine.kernel().drives(), line.drives)) {
       console.reset();
       return fail({exit_status::USAGE, *error});

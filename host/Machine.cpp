@@ -7,6 +7,7 @@
 #include "debugger/DebugState.h"
 #include "host/ResidentEntries.h"
 #include "host/dos/KernelEntries.h"
+#include "host/dos/ProcessLoader.h"
 #include "host/dos/ProgramSegmentPrefix.h"
 #include "host/loader/ProgramLoader.h"
 #include "resident/ResidentImage.h"
@@ -19,7 +20,6 @@ namespace {
 // The CPU runs in slices, so that a stop asked for at the terminal is seen soon.
 constexpr uint64_t SLICE_INSTRUCTIONS = 1u << 20;
 constexpr uint16_t INITIAL_FLAGS = 0x0202;  // IF set
-constexpr uint16_t OWNER_BEING_LOADED = 0x0008;
 // The module's program file asks for all the memory there is.
 constexpr uint32_t RESIDENT_MAX_PARAGRAPHS = 0xFFFF;
 constexpr std::string_view RESIDENT_PROGRAM_PATH = "C:\\RESIDENT.EXE";
@@ -39,37 +39,6 @@ Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc
   pc_.install(cpu_, kernel_);
 }
 
-std::optional<Machine::NewProcess> Machine::createProcess(std::string_view dosPath,
-                                                          uint32_t minParagraphs,
-                                                          uint32_t maxParagraphs,
-                                                          std::string_view tail,
-                                                          std::string& error) {
-  MemoryArena& arena = kernel_.arena();
-  const std::vector<uint8_t> environment = environmentBlock(dosPath);
-  const auto environmentParagraphs = static_cast<uint16_t>((environment.size() + 15) / 16);
-  const ArenaResult environmentBlock = arena.allocate(environmentParagraphs, OWNER_BEING_LOADED);
-  const uint32_t available = environmentBlock.ok() ? arena.largestFree() : 0;
-  const uint32_t blockParagraphs = programBlockParagraphs(minParagraphs, maxParagraphs, available);
-  if (blockParagraphs == 0) {
-    if (environmentBlock.ok()) (void)arena.release(environmentBlock.segment);
-    error = "not enough memory (it needs " + std::to_string(PREFIX_PARAGRAPHS + minParagraphs) +
-            " paragraphs, " + std::to_string(available) + " are free)";
-    return std::nullopt;
-  }
-  const ArenaResult block =
-      arena.allocate(static_cast<uint16_t>(blockParagraphs), OWNER_BEING_LOADED);
-  const uint16_t psp = block.segment;
-  (void)arena.setOwner(psp, psp);
-  (void)arena.setOwner(environmentBlock.segment, psp);
-  for (size_t i = 0; i < environment.size(); ++i) {
-    memory_.write8(environmentBlock.segment, static_cast<uint16_t>(i), environment[i]);
-  }
-  layProgramSegmentPrefix(memory_, psp,
-                          PrefixContents{static_cast<uint16_t>(psp + blockParagraphs), psp,
-                                         environmentBlock.segment, tail});
-  return NewProcess{psp, blockParagraphs};
-}
-
 void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
   Registers& regs = cpu_.regs();
   regs.word.fill(0);
@@ -85,11 +54,14 @@ void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint1
 }
 
 std::optional<std::string> Machine::installResident() {
-  std::string error;
-  const auto process = createProcess(RESIDENT_PROGRAM_PATH, layout::IMAGE_PARAGRAPHS,
-                                     RESIDENT_MAX_PARAGRAPHS, "", error);
-  if (!process) return "the resident module cannot be loaded: " + error;
-  const uint16_t psp = process->psp;
+  const std::string variables = environmentStrings(kernel_.processes().variables);
+  const CreatedProcess created = createProcess(
+      kernel_, ProcessSetup{RESIDENT_PROGRAM_PATH, variables, layout::IMAGE_PARAGRAPHS,
+                            RESIDENT_MAX_PARAGRAPHS, "", 0});
+  if (const auto* failure = std::get_if<ProcessFailure>(&created)) {
+    return "the resident module cannot be loaded: " + failure->message;
+  }
+  const uint16_t psp = std::get<NewProcess>(created).psp;
   loadResidentImage(memory_, psp);
   const uint16_t code = residentCodeSegment(psp);
   const ResidentStartup startup{&memory_, &moduleDos_, psp};
@@ -119,12 +91,18 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
   if (const auto* failure = std::get_if<LoadError>(&parsed)) {
     return RunOutcome{RunEnd::loadFailed, 0, failure->reason};
   }
-  const ProgramImage& image = std::get<ProgramImage>(parsed);
-  std::string error;
-  const auto process = createProcess(dosProgramPath(program.name), image.minParagraphs,
-                                     image.maxParagraphs, tail, error);
-  if (!process) return RunOutcome{RunEnd::loadFailed, 0, error};
-  const EntryState entry = placeProgram(image, memory_, process->psp, process->blockParagraphs);
+  const std::string path =
+      kernel_.drives().dosPathOfHostFile(program.name).value_or(dosProgramPath(program.name));
+  const std::string variables = environmentStrings(kernel_.processes().variables);
+  const CreatedProcess created = loadProcess(kernel_, cpu_.regs(), std::get<ProgramImage>(parsed),
+                                             ProcessSetup{path, variables, 0, 0, tail, 0});
+  if (const auto* failure = std::get_if<ProcessFailure>(&created)) {
+    return RunOutcome{RunEnd::loadFailed, 0, failure->message};
+  }
+  const uint16_t psp = std::get<NewProcess>(created).psp;
+  cpu_.regs().ax() = fillPrefixFcbs(kernel_, psp);
+  kernel_.clearFault();
+  kernel_.beginProcess(psp);
   debuggerWatch_.beginProgram(program.name);
   if (startInRunMode_) {
     // One above the blank's countdown: the first statement counts as the stop it skips.
@@ -132,7 +110,6 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
       DebugState{installed.resident}.setCountdown(POLL_INTERVAL + 1);
     }
   }
-  startAt(process->psp, entry.cs, entry.ip, entry.ss, entry.sp);
   const RunOutcome outcome = runUntilEnd();
   if (outcome.end == RunEnd::keptResident) {
     keptVectors_ = residentVectors();
@@ -228,6 +205,8 @@ RunOutcome Machine::runUntilStop() {
           RunEnd::fault, 0,
           "HLT with no interrupt to end it at " + cpu_.describeLocation(result.cs, result.ip)};
     }
+    // A child that ended hands the CPU back to its parent (4Bh).
+    if (result.reason == StopReason::StoppedByHost && kernel_.resumeParent(cpu_.regs())) continue;
     if (result.reason == StopReason::StoppedByHost || console_.stopRequested()) {
       return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
     }

@@ -94,15 +94,6 @@ class Machine {
   const std::deque<InstalledResident>& residents() const { return residents_; }
 
  private:
-  struct NewProcess {
-    uint16_t psp = 0;
-    uint32_t blockParagraphs = 0;
-  };
-  // Gives a program its environment and its block and lays its prefix; nullopt with
-  // `error` set when memory is short.
-  std::optional<NewProcess> createProcess(std::string_view dosPath, uint32_t minParagraphs,
-                                          uint32_t maxParagraphs, std::string_view tail,
-                                          std::string& error);
   void startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   RunOutcome runUntilEnd();
   RunOutcome runUntilStop();

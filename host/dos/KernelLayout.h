@@ -23,6 +23,7 @@ constexpr uint16_t DEFAULT_HANDLER = 0x20;
 // that did not come from an INT 21h instruction.
 constexpr uint16_t REISSUE_DOS_CALL = 0x24;
 constexpr uint16_t KERNEL_CODE_END = 0x30;
+// From KERNEL_CODE_END to the arena: the country tables (CountryInfo.h).
 
 // The arena: its first control block, and the end of conventional memory.
 constexpr uint16_t FIRST_MCB = 0x0060;

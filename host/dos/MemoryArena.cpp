@@ -85,20 +85,32 @@ void MemoryArena::split(MemoryBlock block, uint16_t paragraphs) {
   write(block);
 }
 
-ArenaResult MemoryArena::allocate(uint16_t paragraphs, uint16_t owner) {
+ArenaResult MemoryArena::allocate(uint16_t paragraphs, uint16_t owner, FitStrategy strategy) {
   const auto chain = mergeFreeBlocks() ? blocks() : std::nullopt;
   if (!chain) return ArenaResult{DosError::arenaTrashed, 0, 0};
   uint16_t largest = 0;
+  std::optional<MemoryBlock> chosen;
   for (const MemoryBlock& block : *chain) {
     if (block.owner != 0) continue;
-    if (block.paragraphs >= paragraphs) {
-      split(block, paragraphs);
-      memory_.write16(block.mcb, OWNER, owner);
-      return ArenaResult{DosError::none, block.segment(), 0};
-    }
     if (block.paragraphs > largest) largest = block.paragraphs;
+    if (block.paragraphs < paragraphs) continue;
+    const bool better = !chosen || strategy == FitStrategy::last ||
+                        (strategy == FitStrategy::best && block.paragraphs < chosen->paragraphs);
+    if (better) chosen = block;
+    if (strategy == FitStrategy::first) break;
   }
-  return ArenaResult{DosError::insufficientMemory, 0, largest};
+  if (!chosen) return ArenaResult{DosError::insufficientMemory, 0, largest};
+  MemoryBlock taken = *chosen;
+  if (strategy == FitStrategy::last && taken.paragraphs > paragraphs) {
+    // The free rest stays below, with a control block of its own.
+    const auto rest = static_cast<uint16_t>(taken.paragraphs - paragraphs - 1);
+    split(taken, rest);
+    taken = MemoryBlock{static_cast<uint16_t>(taken.mcb + 1 + rest), 0, paragraphs, taken.last};
+  } else {
+    split(taken, paragraphs);
+  }
+  memory_.write16(taken.mcb, OWNER, owner);
+  return ArenaResult{DosError::none, taken.segment(), 0};
 }
 
 uint16_t MemoryArena::largestFree() {

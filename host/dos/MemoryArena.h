@@ -33,6 +33,10 @@ struct ArenaResult {
   bool ok() const { return error == DosError::none; }
 };
 
+// Which free block an allocation takes (function 58h): the first that is large enough,
+// the smallest that is, or the last that is (taking the top of it).
+enum class FitStrategy : uint8_t { first = 0, best = 1, last = 2 };
+
 class MemoryArena {
  public:
   // The chain starts at firstMcb and ends at the segment `top` (exclusive).
@@ -44,10 +48,11 @@ class MemoryArena {
   // The blocks in chain order; nullopt when the chain is damaged.
   std::optional<std::vector<MemoryBlock>> blocks() const;
 
-  // Gives the first free block of at least `paragraphs` to `owner` (first fit), splitting
-  // off the rest. On failure: insufficientMemory and the largest free size, or
+  // Gives a free block of at least `paragraphs` to `owner`, chosen by `strategy`,
+  // splitting off the rest. On failure: insufficientMemory and the largest free size, or
   // arenaTrashed.
-  ArenaResult allocate(uint16_t paragraphs, uint16_t owner);
+  ArenaResult allocate(uint16_t paragraphs, uint16_t owner,
+                       FitStrategy strategy = FitStrategy::first);
 
   // The size of the largest free block (0 when the chain is damaged).
   uint16_t largestFree();

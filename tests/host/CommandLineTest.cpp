@@ -51,6 +51,21 @@ TEST(CommandLine, HelpAndVersionNeedNoProgram) {
   EXPECT_EQ(parse({"--keys", "x", "--version"}).line.action, CommandLine::Action::version);
 }
 
+TEST(CommandLine, DrivesMapLettersToFoldersInTheirOrder) {
+  const ParsedCommandLine parsed =
+      parse({"--drive", "d=/data:ro", "--drive=C=here", "--drive", "E=a:b", "x.com"});
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  const auto& drives = parsed.line.drives;
+  ASSERT_EQ(drives.size(), 3u);
+  EXPECT_EQ(drives[0].letter, 'D');
+  EXPECT_EQ(drives[0].folder, "/data");
+  EXPECT_TRUE(drives[0].readOnly);
+  EXPECT_EQ(drives[1].letter, 'C');
+  EXPECT_EQ(drives[1].folder, "here");
+  EXPECT_FALSE(drives[1].readOnly);
+  EXPECT_EQ(drives[2].folder, "a:b") << "only a final :ro is the flag";
+}
+
 TEST(CommandLine, UsageErrors) {
   struct Case {
     std::vector<std::string_view> args;
@@ -72,6 +87,10 @@ TEST(CommandLine, UsageErrors) {
       {{"--help=me"}, "option --help takes no value"},
       {{"--run=yes", "a.com"}, "option --run takes no value"},
       {{"--source"}, "option --source needs a value"},
+      {{"--drive", "C", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not 'C'"},
+      {{"--drive=CD=/x", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not 'CD=/x'"},
+      {{"--drive", "1=/x", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not '1=/x'"},
+      {{"--drive", "D=:ro", "a.com"}, "--drive needs LETTER=DIR or LETTER=DIR:ro, not 'D=:ro'"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.args);

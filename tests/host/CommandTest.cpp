@@ -104,8 +104,9 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 }
 
 TEST(Command, ProgramsRunInTurnAndTheLastOnesStatusIsTheCommands) {
-  const Result r = runCommand({program("exitcode.com"), "--then", program("tail.com"), "b", "c",
-                               "--then", program("retcode.com")});
+  const Result r =
+      runCommand({"--drive", "C=" RTS86_HOST_TEST_PROGRAMS, program("exitcode.com"), "--then",
+                  program("tail.com"), "b", "c", "--then", program("retcode.com")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "[ b c]C:\\TAIL.COM0000");
   EXPECT_EQ(r.err, "");
@@ -117,7 +118,8 @@ TEST(Command, ProgramsRunInTurnAndTheLastOnesStatusIsTheCommands) {
 // Arguments are UTF-8 on the host and code page 437 in the program's tail, where a
 // character is one byte; a character DOS cannot hold is a usage error.
 TEST(Command, ArgumentsReachTheProgramAsCodePage437) {
-  const Result r = runCommand({program("tail.com"), "M\u00fcller", "\u00bd"});
+  const Result r = runCommand(
+      {"--drive", "C=" RTS86_HOST_TEST_PROGRAMS, program("tail.com"), "M\u00fcller", "\u00bd"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[ M\x81ller \xab]C:\\TAIL.COM");
 
@@ -171,7 +173,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
       {{"--max-instructions", "1", program("exitcode.com")},
        129,
        "",
-       "rts86: " + program("exitcode.com") + ": instruction limit reached at 0318:0103  CD 21"},
+       "rts86: " + program("exitcode.com") + ": instruction limit reached at 031C:0103  CD 21"},
       {{"--max-instructions", "18446744073709551615", program("exitcode.com")}, 42, "", ""},
       {{program("badop.com")},
        128,
