@@ -1,7 +1,9 @@
 #include "host/bios/ScreenDisplay.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/bios/BiosDataArea.h"
@@ -96,15 +98,30 @@ void ScreenDisplay::draw(const TextScreen& screen) {
   const uint8_t page = screen.activePage();
   const bool mono = screen.mode() == TextScreen::MONO_MODE;
   const bool blink = blinking(screen.memory());
+  // A terminal smaller than the screen shows its top left part; one that changed size is
+  // drawn anew.
+  uint8_t rows = TextScreen::ROWS;
+  uint8_t columns = TextScreen::COLUMNS;
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = static_cast<uint8_t>(std::min<unsigned>(rows, size.ws_row));
+    columns = static_cast<uint8_t>(std::min<unsigned>(columns, size.ws_col));
+  }
+  std::string out;
+  if (rows != shownRows_ || columns != shownColumns_) {
+    shownRows_ = rows;
+    shownColumns_ = columns;
+    invalidate();
+    out += "\x1b[0m\x1b[2J";
+  }
   const bool full = shownCells_.empty() || blink != shownBlink_;
   shownCells_.resize(size_t{TextScreen::ROWS} * TextScreen::COLUMNS);
   shownBlink_ = blink;
-  std::string out;
   int attribute = -1;
   int expectRow = -1;
   int expectColumn = -1;
-  for (uint8_t row = 0; row < TextScreen::ROWS; ++row) {
-    for (uint8_t column = 0; column < TextScreen::COLUMNS; ++column) {
+  for (uint8_t row = 0; row < rows; ++row) {
+    for (uint8_t column = 0; column < columns; ++column) {
       const Cell cell = screen.cell(page, row, column);
       Cell& shown = shownCells_[size_t{row} * TextScreen::COLUMNS + column];
       if (!full && cell == shown) continue;
@@ -119,7 +136,8 @@ void ScreenDisplay::draw(const TextScreen& screen) {
       expectColumn = column + 1;
     }
   }
-  const bool visible = cursorShows(screen);
+  const bool visible =
+      cursorShows(screen) && screen.cursor(page).row < rows && screen.cursor(page).column < columns;
   const CursorPosition at = screen.cursor(page);
   if (!out.empty() || at != shownCursor_ || visible != cursorVisible_) {
     if (visible) appendMove(at.row, at.column, out);

@@ -60,6 +60,8 @@ class ScreenDisplay {
   CursorPosition shownCursor_{};
   bool cursorVisible_ = true;
   bool shownBlink_ = true;
+  uint8_t shownRows_ = TextScreen::ROWS;
+  uint8_t shownColumns_ = TextScreen::COLUMNS;
 };
 
 }  // namespace rts86::host
