@@ -69,9 +69,10 @@ void Pc::install(Cpu& cpu, Kernel& kernel) {
   memory_.write16(bda::SEGMENT, bda::MEMORY_KIB, MEMORY_KIB);
   keyboard_.reset();
   screen_.setMode(TextScreen::DEFAULT_MODE);
-  startTicks_ = options_.clock == ClockKind::fixed ? 0 : ticksOfTime(hostLocalTime());
-  memory_.write16(bda::SEGMENT, bda::TICKS, static_cast<uint16_t>(startTicks_));
-  memory_.write16(bda::SEGMENT, bda::TICKS + 2, static_cast<uint16_t>(startTicks_ >> 16));
+  // The tick count starts as the time of day: midnight on the fixed clock.
+  const uint64_t ticks = options_.clock == ClockKind::fixed ? 0 : ticksOfTime(hostLocalTime());
+  memory_.write16(bda::SEGMENT, bda::TICKS, static_cast<uint16_t>(ticks));
+  memory_.write16(bda::SEGMENT, bda::TICKS + 2, static_cast<uint16_t>(ticks >> 16));
   memory_.write8(bda::SEGMENT, bda::MIDNIGHT, 0);
   keyboardVector_ = vectorOf(memory_, KEYBOARD_VECTOR);
   timerVector_ = vectorOf(memory_, TIMER_VECTOR);

@@ -35,7 +35,6 @@
 namespace rts86::host {
 
 class Cpu;
-class Kernel;
 
 struct PcOptions {
   ClockKind clock = ClockKind::fixed;
@@ -102,7 +101,8 @@ class Pc {
   void refreshDisplayIfDue();
   // A line on the diagnostics stream once for each `key`.
   void reportOnce(const std::string& key, const std::string& line);
-  // Ticks since midnight at the clock's start: local time, or FIXED_START.
+  // The date and time of day: the host's local time, or on the fixed clock FIXED_START
+  // and the time since.
   LocalTime localTime();
   // Waits `microseconds` on the clock, the display refreshed, the stop keys watched.
   void idleFor(uint64_t microseconds);
@@ -146,7 +146,6 @@ class Pc {
   uint32_t keyboardVector_ = 0;
   uint32_t timerVector_ = 0;
   std::set<std::string> reported_;
-  uint64_t startTicks_ = 0;  // the BIOS tick count the clock's start stands for
 };
 
 }  // namespace rts86::host
