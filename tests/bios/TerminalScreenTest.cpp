@@ -4,6 +4,7 @@
 // mode a program's sequences asked for.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -112,6 +113,35 @@ TEST_F(TerminalScreenTest, AFramedWindowIsDrawnAndTheTerminalIsGivenBack) {
   EXPECT_TRUE(session.waitForScreen("before the run"));
   EXPECT_EQ(session.output("capture-pane -p").find("Press a key"), std::string::npos);
   EXPECT_EQ(session.flags().substr(0, 8), "0 1 0 0 ");
+}
+
+// Not on a terminal: nothing while the program runs, then its final screen as text.
+TEST(ScreenWithoutATerminal, TheFinalScreenIsWrittenAsLinesOfText) {
+  const std::string command = std::string(RTS86_COMMAND) + " --clock fixed --keys q " +
+                              RTS86_BIOS_TEST_PROGRAMS + "/window.com </dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 'q');
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string margin(20, ' ');
+  const std::string side = margin + "\u2551" + std::string(38, ' ') + "\u2551\n";
+  std::string expected = repeat("\n", 5);
+  expected += margin + "\u2554" + repeat("\u2550", 38) + "\u2557\n";
+  expected += side;
+  expected += margin + "\u2551 Press a key" + std::string(26, ' ') + "\u2551\n";
+  expected += repeat(side, 2);
+  expected += margin + "\u2551 q" + std::string(36, ' ') + "\u2551\n";
+  expected += repeat(side, 4);
+  expected += margin + "\u255A" + repeat("\u2550", 38) + "\u255D\n";
+  EXPECT_EQ(output, expected);
 }
 
 TEST_F(TerminalScreenTest, AStreamProgramsModeSequencesNeverReachTheTerminal) {

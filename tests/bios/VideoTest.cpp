@@ -186,6 +186,18 @@ TEST_F(VideoTest, StoresIntoVideoMemoryTakeTheScreenOverWhereThatIsAsked) {
   EXPECT_EQ(ScreenDisplay::textOf(onTerminal.pc().screen()), "HELLO\n");
 }
 
+TEST_F(VideoTest, WhatTheStreamShowedIsOnTheScreenWhenItIsTakenOver) {
+  for (const char c : std::string("one\r\ntwo")) machine.pc().console().write(uint8_t(c));
+  EXPECT_EQ(console.output(), "one\r\ntwo");
+  call(0x10, [](Registers& in) {
+    in.ax() = 0x0200;
+    in.dx() = 0x0300;
+  });
+  machine.pc().console().write('!');
+  EXPECT_EQ(console.output(), "one\r\ntwo");  // the stream ends where the screen begins
+  EXPECT_EQ(screenText(), "one\ntwo\n\n!\n");
+}
+
 TEST_F(VideoTest, DosOutputInScreenModeLandsAtTheCursorWithAnsiSequences) {
   machine.pc().takeScreen();
   screen().setCursor(0, {2, 3});
