@@ -99,14 +99,31 @@ void TextScreen::setCharacter(uint8_t page, uint8_t row, uint8_t column, uint8_t
   memory_.write8(segment(), cellOffset(page, row, column), character);
 }
 
-void TextScreen::copyRow(uint8_t page, uint8_t from, uint8_t to, uint8_t left, uint8_t right) {
-  for (uint8_t column = left; column <= right; ++column) {
-    setCell(page, to, column, cell(page, from, column));
+void TextScreen::copyRows(uint8_t page, uint8_t from, uint8_t to, uint8_t count, uint8_t left,
+                          uint8_t right) {
+  const uint16_t base = segment();
+  const auto rowBytes = static_cast<uint32_t>((right - left + 1) * 2);
+  if (left == 0 && right == COLUMNS - 1) {
+    // Whole rows are one block: a scroll of the screen is one move.
+    memory_.move(AddressSpace::linear(base, cellOffset(page, to, 0)),
+                 AddressSpace::linear(base, cellOffset(page, from, 0)), rowBytes * count);
+    return;
+  }
+  for (uint8_t n = 0; n < count; ++n) {
+    const auto source = static_cast<uint8_t>(from + n);
+    const auto target = static_cast<uint8_t>(to + n);
+    memory_.move(AddressSpace::linear(base, cellOffset(page, target, left)),
+                 AddressSpace::linear(base, cellOffset(page, source, left)), rowBytes);
   }
 }
 
 void TextScreen::blankRow(uint8_t page, uint8_t row, uint8_t left, uint8_t right, uint8_t fill) {
-  for (uint8_t column = left; column <= right; ++column) setCell(page, row, column, {' ', fill});
+  const uint16_t base = segment();
+  const uint16_t start = cellOffset(page, row, left);
+  const auto blank = static_cast<uint16_t>(uint16_t{fill} << 8 | ' ');
+  for (uint16_t i = 0; i <= right - left; ++i) {
+    memory_.write16(base, static_cast<uint16_t>(start + i * 2), blank);
+  }
 }
 
 void TextScreen::scrollUp(uint8_t page, Window window, uint8_t lines, uint8_t fill) {
@@ -114,12 +131,10 @@ void TextScreen::scrollUp(uint8_t page, Window window, uint8_t lines, uint8_t fi
   if (w.top > w.bottom || w.left > w.right) return;
   const int height = w.bottom - w.top + 1;
   const int shift = lines == 0 || lines >= height ? height : lines;
-  for (int row = w.top; row <= w.bottom; ++row) {
-    if (row + shift <= w.bottom) {
-      copyRow(page, static_cast<uint8_t>(row + shift), static_cast<uint8_t>(row), w.left, w.right);
-    } else {
-      blankRow(page, static_cast<uint8_t>(row), w.left, w.right, fill);
-    }
+  const auto kept = static_cast<uint8_t>(height - shift);
+  if (kept > 0) copyRows(page, static_cast<uint8_t>(w.top + shift), w.top, kept, w.left, w.right);
+  for (int row = w.top + kept; row <= w.bottom; ++row) {
+    blankRow(page, static_cast<uint8_t>(row), w.left, w.right, fill);
   }
 }
 
@@ -128,12 +143,14 @@ void TextScreen::scrollDown(uint8_t page, Window window, uint8_t lines, uint8_t 
   if (w.top > w.bottom || w.left > w.right) return;
   const int height = w.bottom - w.top + 1;
   const int shift = lines == 0 || lines >= height ? height : lines;
-  for (int row = w.bottom; row >= w.top; --row) {
-    if (row - shift >= w.top) {
-      copyRow(page, static_cast<uint8_t>(row - shift), static_cast<uint8_t>(row), w.left, w.right);
-    } else {
-      blankRow(page, static_cast<uint8_t>(row), w.left, w.right, fill);
-    }
+  const auto kept = static_cast<uint8_t>(height - shift);
+  // Row by row from the bottom, so that no row is overwritten before it moves.
+  for (int n = kept - 1; n >= 0; --n) {
+    copyRows(page, static_cast<uint8_t>(w.top + n), static_cast<uint8_t>(w.top + shift + n), 1,
+             w.left, w.right);
+  }
+  for (int row = w.top; row < w.top + shift; ++row) {
+    blankRow(page, static_cast<uint8_t>(row), w.left, w.right, fill);
   }
 }
 

@@ -93,7 +93,8 @@ class TextScreen {
   uint16_t cellOffset(uint8_t page, uint8_t row, uint8_t column) const {
     return static_cast<uint16_t>(pageOffset(page) + (row * COLUMNS + column) * 2);
   }
-  void copyRow(uint8_t page, uint8_t from, uint8_t to, uint8_t left, uint8_t right);
+  // Moves `count` rows' columns left to right from row `from` on to row `to` on.
+  void copyRows(uint8_t page, uint8_t from, uint8_t to, uint8_t count, uint8_t left, uint8_t right);
   void blankRow(uint8_t page, uint8_t row, uint8_t left, uint8_t right, uint8_t fill);
 
   AddressSpace& memory_;
