@@ -1,6 +1,7 @@
 #include "cli/EnvironmentOption.h"
 
 #include "host/console/Cp437.h"
+#include "host/dos/CountryInfo.h"
 #include "host/dos/ProcessLoader.h"
 #include "host/dos/ProcessState.h"
 
@@ -28,8 +29,8 @@ std::optional<std::string> checked(std::string_view assignment, std::string& dos
   host::DosText text = host::dosBytesOfUtf8(assignment);
   if (text.missing) return quoted + "code page 437 has no " + *text.missing;
   for (size_t i = 0; i < text.bytes.size() && text.bytes[i] != '='; ++i) {
-    const auto c = static_cast<unsigned char>(text.bytes[i]);
-    if (c >= 'a' && c <= 'z') text.bytes[i] = static_cast<char>(c - 'a' + 'A');
+    text.bytes[i] =
+        static_cast<char>(host::uppercaseCharacter(static_cast<uint8_t>(text.bytes[i])));
   }
   dos = std::move(text.bytes);
   return std::nullopt;

@@ -15,10 +15,10 @@ struct DosVariables {
 };
 
 // `base` (DOS's own variables) with each assignment added, or replacing the variable of
-// its name: the name in capitals, as DOS's SET keeps it, UTF-8 characters as their code
-// page 437 bytes. An assignment without '=', with an empty name, with a blank or a
-// control character in its name or a control character in its value, or a character
-// code page 437 lacks, is a usage error; so is an environment larger than DOS allows.
+// its name: UTF-8 characters as their code page 437 bytes, the name in that code page's
+// capitals, as DOS's SET keeps it. An assignment without '=', with an empty name, with a
+// blank in its name, with a control character, or with a character code page 437 lacks,
+// is a usage error; so is an environment larger than DOS allows.
 DosVariables dosVariables(std::vector<std::string> base,
                           const std::vector<std::string>& assignments);
 

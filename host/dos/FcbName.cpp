@@ -79,8 +79,7 @@ FcbParse parseFcbName(AddressSpace& memory, uint16_t segment, uint16_t offset, u
   Cursor text{memory, segment, offset};
   text.skipBlanks();
   if ((flags & parse_flags::SKIP_SEPARATORS) != 0 &&
-      SEPARATORS.find(static_cast<char>(text.peek())) != std::string_view::npos &&
-      text.peek() != 0) {
+      SEPARATORS.find(static_cast<char>(text.peek())) != std::string_view::npos) {
     text.advance();
     text.skipBlanks();
   }

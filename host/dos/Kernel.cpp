@@ -102,27 +102,27 @@ void Kernel::beginProcess(uint16_t psp) {
 }
 
 void Kernel::endProcess(EndCause cause, uint8_t code) {
-  const uint16_t psp = current_;
-  if (psp != 0) {
-    if (cause != EndCause::keptResident) closeProcessHandles(*this, psp);
-    restoreVector(memory_, psp, psp::TERMINATE_VECTOR, 0x22);
-    restoreVector(memory_, psp, psp::BREAK_VECTOR, 0x23);
-    restoreVector(memory_, psp, psp::CRITICAL_VECTOR, 0x24);
-    if (cause != EndCause::keptResident) arena_.releaseOwnedBy(psp);
-  }
-  returnCode_ = makeWord(static_cast<uint8_t>(terminationType(cause)), code);
-  pendingInput_.clear();
+  // A run that stops under a child (inputUsedUp, abandoned) stops under its parents too.
+  const bool runStops = cause == EndCause::inputUsedUp || cause == EndCause::abandoned;
   std::vector<ExecRecord>& chain = processes_.chain;
-  if (!chain.empty()) {
+  for (;;) {
+    const uint16_t psp = current_;
+    if (psp != 0) {
+      if (cause != EndCause::keptResident) closeProcessHandles(*this, psp);
+      restoreVector(memory_, psp, psp::TERMINATE_VECTOR, 0x22);
+      restoreVector(memory_, psp, psp::BREAK_VECTOR, 0x23);
+      restoreVector(memory_, psp, psp::CRITICAL_VECTOR, 0x24);
+      if (cause != EndCause::keptResident) arena_.releaseOwnedBy(psp);
+    }
+    returnCode_ = makeWord(static_cast<uint8_t>(terminationType(cause)), code);
+    pendingInput_.clear();
+    if (chain.empty()) break;
     current_ = chain.back().parent;
     chain.pop_back();
-    // A run that stops under a child stops under its parents too.
-    if (cause == EndCause::inputUsedUp || cause == EndCause::abandoned) {
-      endProcess(cause, code);
+    if (!runStops) {
+      processes_.parentReturnDue = true;
       return;
     }
-    processes_.parentReturnDue = true;
-    return;
   }
   end_ = ProgramEnd{cause, code};
   current_ = 0;
@@ -218,9 +218,12 @@ DosOutcome Kernel::callFunction(Registers& regs) {
     writeText("^C\r\n");
     return DosOutcome::ctrlBreak;
   }
+  const bool endedBefore = end_.has_value();
   const DosOutcome outcome = function(*this, regs);
   if (outcome == DosOutcome::ctrlBreak) writeText("^C\r\n");
   recordFailure(regs, number);
+  // A function that ended the program (a stop asked for while it waited) returns nowhere.
+  if (outcome == DosOutcome::resume && end_ && !endedBefore) return DosOutcome::ended;
   return outcome;
 }
 

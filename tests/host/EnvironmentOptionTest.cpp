@@ -36,9 +36,9 @@ TEST(EnvironmentOption, VariablesAreAddedOrReplacedByName) {
       {{"X=1", "X=2"}, {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\", "X=2"}},
       // An empty value is a variable still; a value keeps its '=' and its case.
       {{"EMPTY=", "EQ=a=B"}, {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\", "EMPTY=", "EQ=a=B"}},
-      // UTF-8 as code page 437: é is 82h, capital only in the name.
+      // UTF-8 as code page 437: é is 82h, in the name its capital É, 90h.
       {{"caf\xC3\xA9=\xC3\xA9t\xC3\xA9"},
-       {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\", "CAF\x82=\x82t\x82"}},
+       {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\", "CAF\x90=\x82t\x82"}},
   };
   for (const Case& c : cases) {
     const DosVariables result = dosVariables(kDos, c.assignments);

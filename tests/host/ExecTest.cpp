@@ -79,6 +79,15 @@ TEST_F(ExecTest, EveryBlockIsFreeAfterTheParentEndsUnlessAChildStayedResident) {
   EXPECT_EQ(after[3].owner, 0);
 }
 
+// Ctrl-C in the child ends it by the default interrupt 23h handling; its parent goes on
+// and reads that end (AH = 1) from 4Dh.
+TEST_F(ExecTest, CtrlCEndsTheChildAndThenTheParentGoesOn) {
+  console.type("ab\x03");
+  const RunOutcome outcome = run("exec.com", {"readkeys.com"});
+  EXPECT_EQ(outcome.end, RunEnd::exited) << outcome.message;
+  EXPECT_EQ(console.takeOutput(), "ab^C\r\nregs ok rc=0100 vec ok mem ok");
+}
+
 // A run that stops while a child waits for a key that will never come ends the parent
 // too, and gives both their memory back.
 TEST_F(ExecTest, ARunStoppedUnderAChildEndsItsParentsToo) {

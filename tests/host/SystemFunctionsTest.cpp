@@ -139,6 +139,20 @@ TEST_F(SystemFunctionsTest, SettingsAreKeptAndReadBack) {
   }
 }
 
+// With the Ctrl-C check on (BREAK ON), a waiting Ctrl-C breaks into any call, not only
+// the console's; off, a call that is not the console's leaves it waiting.
+TEST_F(SystemFunctionsTest, TheCtrlCCheckReachesEveryCall) {
+  console.press("\x03");
+  ASSERT_EQ(call(0x30), DosOutcome::resume);
+  EXPECT_EQ(console.keysLeft(), 1u);
+  regs.ax() = 0x3301;
+  regs.dx() = 1;
+  ASSERT_EQ(kernel.callFunction(regs), DosOutcome::resume);
+  EXPECT_EQ(call(0x30), DosOutcome::ctrlBreak);
+  EXPECT_EQ(console.keysLeft(), 0u);
+  EXPECT_EQ(console.output(), "^C\r\n");
+}
+
 // The strategy decides which free block 48h takes: with a small hole low and a large
 // block high, first fit takes the hole's start, best fit the hole, last fit the top.
 TEST_F(SystemFunctionsTest, TheAllocationStrategyChoosesTheBlock) {
