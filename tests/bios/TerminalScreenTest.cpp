@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,18 @@ TEST_F(TerminalScreenTest, AFramedWindowIsDrawnAndTheTerminalIsGivenBack) {
   EXPECT_TRUE(session.waitForScreen("before the run"));
   EXPECT_EQ(session.output("capture-pane -p").find("Press a key"), std::string::npos);
   EXPECT_EQ(session.flags().substr(0, 8), "0 1 0 0 ");
+}
+
+TEST_F(TerminalScreenTest, ASignalThatEndsTheRunGivesTheUsersScreenBack) {
+  TmuxSession session("printf 'before the run\\n'; " + rts86("window.com"));
+  ASSERT_TRUE(session.waitForScreen("Press a key"));
+  const std::string shell = session.output("display -p '#{pane_pid}'");
+  session.tmux("run-shell 'kill -TERM $(pgrep -P " + shell.substr(0, shell.size() - 1) +
+               " -x rts86)'");
+  EXPECT_EQ(session.waitFor("status"), std::to_string(128 + SIGTERM) + "\n");
+  EXPECT_TRUE(session.waitForScreen("before the run"));
+  EXPECT_EQ(session.flags().substr(0, 8), "0 1 0 0 ");
+  EXPECT_EQ(session.waitFor("stty-after"), slurp(session.dir() / "stty-before"));
 }
 
 // Not on a terminal: nothing while the program runs, then its final screen as text.
