@@ -8,6 +8,8 @@ namespace {
 constexpr uint8_t ANSI_TO_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t BOLD = 0x08;
 constexpr uint8_t BLINK = 0x80;
+constexpr uint8_t TAB = 0x09;
+constexpr uint8_t TAB_WIDTH = 8;
 
 uint8_t clampRow(int row) {
   return static_cast<uint8_t>(std::clamp(row, 0, TextScreen::ROWS - 1));
@@ -27,6 +29,14 @@ AnsiConsole::Effect AnsiConsole::write(uint8_t byte) {
   Effect effect;
   switch (parser_.feed(byte)) {
     case AnsiParser::Event::character:
+      if (byte == TAB) {
+        // DOS's console expands a tab to the next multiple of 8 columns.
+        const uint8_t page = screen_.activePage();
+        do {
+          screen_.teletype(page, ' ', attribute_);
+        } while (screen_.cursor(page).column % TAB_WIDTH != 0);
+        break;
+      }
       effect.bell = screen_.teletype(screen_.activePage(), byte, attribute_);
       break;
     case AnsiParser::Event::controlSequence:

@@ -3,7 +3,8 @@
 // for ANSI.SYS: cursor position (H, f) and moves (A, B, C, D), save and restore (s, u),
 // erase display (2J, which also homes the cursor) and line (K), attributes (m) and the
 // screen modes (=Nh, =Nl). Other sequences are dropped. Characters are written as the
-// BIOS teletype writes them; once the program has set attributes, with those.
+// BIOS teletype writes them, a tab as spaces to the next multiple of 8 columns, as DOS
+// expands it; once the program has set attributes, with those.
 
 #include <cstdint>
 #include <optional>

@@ -97,6 +97,13 @@ TEST_F(AnsiConsoleTest, AttributesColourWhatFollowsAndEraseFillsWithThem) {
   EXPECT_EQ(screen.cell(0, 24, 79), (Cell{' ', 0x27}));
 }
 
+TEST_F(AnsiConsoleTest, ATabIsSpacesToTheNextMultipleOfEight) {
+  write("ab\tc\t\td");
+  EXPECT_EQ(screen.cell(0, 0, 8).character, 'c');
+  EXPECT_EQ(screen.cell(0, 0, 24).character, 'd');
+  EXPECT_EQ(screen.cell(0, 0, 2).character, ' ');
+}
+
 TEST_F(AnsiConsoleTest, ScreenModesAskForTheTextModeAndBellIsSaid) {
   write("\x1b[=3h");
   ASSERT_TRUE(effect.mode.has_value());
