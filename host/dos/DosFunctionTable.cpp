@@ -75,6 +75,18 @@ constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
     {0x67, setHandleCount},
     {0x68, commitFile},
     {0x6C, extendedOpen},
+    // The file control blocks of DOS 1 programs.
+    {0x0F, openFcb},
+    {0x10, closeFcb},
+    {0x14, sequentialRead},
+    {0x15, sequentialWrite},
+    {0x16, createFcb},
+    {0x21, randomRead},
+    {0x22, randomWrite},
+    {0x23, fcbFileSize},
+    {0x24, setRandomRecord},
+    {0x27, randomBlockRead},
+    {0x28, randomBlockWrite},
 };
 
 constexpr std::array<DosFunction, 256> kTable = [] {

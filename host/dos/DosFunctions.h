@@ -57,6 +57,20 @@ DosOutcome currentFolder(Kernel&, Registers&);  // 47h: DL drive, DS:SI 64 bytes
 DosOutcome findFirst(Kernel&, Registers&);      // 4Eh: DS:DX pattern, CX attributes; the DTA
 DosOutcome findNext(Kernel&, Registers&);       // 4Fh: the DTA
 
+// File control blocks, DS:DX the FCB (FcbFunctions.cpp, FcbTransfer.cpp). AL = 00h done,
+// FFh failed; the reads and writes as FcbTransfer.cpp says. Records go through the DTA.
+DosOutcome openFcb(Kernel&, Registers&);           // 0Fh
+DosOutcome closeFcb(Kernel&, Registers&);          // 10h
+DosOutcome sequentialRead(Kernel&, Registers&);    // 14h: at the current block and record
+DosOutcome sequentialWrite(Kernel&, Registers&);   // 15h
+DosOutcome createFcb(Kernel&, Registers&);         // 16h
+DosOutcome randomRead(Kernel&, Registers&);        // 21h: at the random record
+DosOutcome randomWrite(Kernel&, Registers&);       // 22h
+DosOutcome fcbFileSize(Kernel&, Registers&);       // 23h: the random record = records in it
+DosOutcome setRandomRecord(Kernel&, Registers&);   // 24h: from the current block and record
+DosOutcome randomBlockRead(Kernel&, Registers&);   // 27h: CX records; CX = records read
+DosOutcome randomBlockWrite(Kernel&, Registers&);  // 28h: CX records (0: cut the file there)
+
 // Memory (MemoryFunctions.cpp).
 DosOutcome allocateMemory(Kernel&, Registers&);  // 48h: BX paragraphs; AX = segment
 DosOutcome freeMemory(Kernel&, Registers&);      // 49h: ES = block
