@@ -160,8 +160,8 @@ TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
     uint16_t ax;
     uint16_t answer;
   };
-  const Case cases[] = {{0x5F42, 0x0001}, {0x5F42, 0x0001}, {0x5D00, 0x0001},
-                        {0x5E02, 0x0001}, {0x6D00, 0x0001}};
+  const Case cases[] = {
+      {0x5F42, 0x0001}, {0x5F42, 0x0001}, {0x5D00, 0x0001}, {0x5E02, 0x0001}, {0x6D00, 0x0001}};
   for (const Case& c : cases) {
     regs.ax() = c.ax;
     regs.set(flag::CF, false);
