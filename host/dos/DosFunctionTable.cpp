@@ -78,9 +78,13 @@ constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
     // The file control blocks of DOS 1 programs.
     {0x0F, openFcb},
     {0x10, closeFcb},
+    {0x11, findFirstFcb},
+    {0x12, findNextFcb},
+    {0x13, deleteFcb},
     {0x14, sequentialRead},
     {0x15, sequentialWrite},
     {0x16, createFcb},
+    {0x17, renameFcb},
     {0x21, randomRead},
     {0x22, randomWrite},
     {0x23, fcbFileSize},

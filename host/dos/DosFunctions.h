@@ -57,13 +57,18 @@ DosOutcome currentFolder(Kernel&, Registers&);  // 47h: DL drive, DS:SI 64 bytes
 DosOutcome findFirst(Kernel&, Registers&);      // 4Eh: DS:DX pattern, CX attributes; the DTA
 DosOutcome findNext(Kernel&, Registers&);       // 4Fh: the DTA
 
-// File control blocks, DS:DX the FCB (FcbFunctions.cpp, FcbTransfer.cpp). AL = 00h done,
-// FFh failed; the reads and writes as FcbTransfer.cpp says. Records go through the DTA.
+// File control blocks, DS:DX the FCB (FcbFunctions.cpp, FcbTransfer.cpp, FcbSearch.cpp).
+// AL = 00h done, FFh failed; the reads and writes as FcbTransfer.cpp says. Records and
+// found entries go through the DTA; names with '?' match in the drive's current folder.
 DosOutcome openFcb(Kernel&, Registers&);           // 0Fh
 DosOutcome closeFcb(Kernel&, Registers&);          // 10h
+DosOutcome findFirstFcb(Kernel&, Registers&);      // 11h: an unopened FCB of it in the DTA
+DosOutcome findNextFcb(Kernel&, Registers&);       // 12h: the FCB of 11h
+DosOutcome deleteFcb(Kernel&, Registers&);         // 13h: every file that matches
 DosOutcome sequentialRead(Kernel&, Registers&);    // 14h: at the current block and record
 DosOutcome sequentialWrite(Kernel&, Registers&);   // 15h
 DosOutcome createFcb(Kernel&, Registers&);         // 16h
+DosOutcome renameFcb(Kernel&, Registers&);         // 17h: to the name at offset 11h
 DosOutcome randomRead(Kernel&, Registers&);        // 21h: at the random record
 DosOutcome randomWrite(Kernel&, Registers&);       // 22h
 DosOutcome fcbFileSize(Kernel&, Registers&);       // 23h: the random record = records in it

@@ -10,13 +10,6 @@
 #include "host/dos/SystemState.h"
 
 namespace rts86::host {
-namespace {
-
-constexpr char BLANK = ' ';
-constexpr char WILDCARD = '?';
-
-}  // namespace
-
 std::optional<uint8_t> fcbDrive(Kernel& kernel, const FcbAddress& fcb) {
   const uint8_t number = kernel.memory().read8(fcb.segment, fcb.at(fcb::DRIVE));
   const uint8_t index = number == 0 ? kernel.drives().current() : static_cast<uint8_t>(number - 1);
@@ -27,14 +20,11 @@ std::optional<uint8_t> fcbDrive(Kernel& kernel, const FcbAddress& fcb) {
 std::variant<NamedFile, DosError> locateFcb(Kernel& kernel, const FcbAddress& fcb) {
   const auto drive = fcbDrive(kernel, fcb);
   if (!drive) return DosError::invalidDrive;
-  const PaddedName name = fcbPaddedName(kernel.memory(), fcb);
-  if (name[0] == BLANK) return DosError::fileNotFound;
-  for (char c : name) {
-    if (c == WILDCARD) return DosError::fileNotFound;
-  }
-  std::string text{static_cast<char>('A' + *drive), ':'};
-  text += unpadName(name);
-  return locatePath(kernel, text);
+  // The name alone, of a name's characters: no path, no wildcard.
+  const std::string name = unpadName(fcbPaddedName(kernel.memory(), fcb));
+  const auto normal = normalizeComponent(name);
+  if (!normal || *normal != name) return DosError::fileNotFound;
+  return locatePath(kernel, std::string{static_cast<char>('A' + *drive), ':'} + name);
 }
 
 std::variant<OpenFile, DosError> openFcbFile(const NamedFile& named) {

@@ -278,5 +278,117 @@ TEST_F(FcbFunctionsTest, ForgottenOrTamperedFcbsNeitherLeakNorFail) {
   EXPECT_EQ(callFcb(0x10), fcb::DONE);
 }
 
+TEST_F(FcbFunctionsTest, FindFirstAndNextGiveUnopenedFcbsInTheDta) {
+  scratch.write("b.txt", "bb");
+  scratch.write("a.txt", "a");
+  scratch.write("c.dat", "");
+  scratch.write("long-name.txt", "invisible");
+  std::filesystem::create_directory(scratch / "sub");
+  // The names found, in order, for a search and the attributes of its extended FCB.
+  const auto names = [&](const std::string& pattern, bool extended, uint8_t attributes) {
+    const uint16_t at = extended ? 7 : 0;
+    layFcb(pattern, 0, kFcb, extended, attributes);
+    std::string found;
+    for (uint8_t function = 0x11; callFcb(function) == fcb::DONE; function = 0x12) {
+      found += peek(static_cast<uint16_t>(kDta + at + 1), 11) + "|";
+    }
+    return found;
+  };
+  EXPECT_EQ(names("????????TXT", false, 0), "A       TXT|B       TXT|");
+  EXPECT_EQ(names("???????????", false, 0), "A       TXT|B       TXT|C       DAT|");
+  EXPECT_EQ(names("???????????", true, 0x10), "A       TXT|B       TXT|C       DAT|SUB        |");
+  EXPECT_EQ(names("???????????", true, 0x08), "DRIVE C    |") << "the volume label";
+
+  layFcb("B       TXT");
+  ASSERT_EQ(callFcb(0x11), fcb::DONE);
+  EXPECT_EQ(memory.read8(kDs, kDta), kDriveC);
+  EXPECT_EQ(memory.read8(kDs, kDta + 1 + 0x0B), 0x20) << "archive";
+  EXPECT_EQ(read32(memory, kDs, kDta + 1 + 0x1C), 2u) << "its size";
+  EXPECT_NE(memory.read16(kDs, kDta + 1 + 0x18), 0) << "its date";
+
+  layFcb("SUB        ", 0, kFcb, true, 0x10);
+  ASSERT_EQ(callFcb(0x11), fcb::DONE);
+  EXPECT_EQ(memory.read8(kDs, kDta), 0xFF) << "an extended FCB for an extended search";
+  EXPECT_EQ(memory.read8(kDs, kDta + 6), 0x10);
+  EXPECT_EQ(memory.read8(kDs, kDta + 7), kDriveC);
+
+  kernel.drives().drive(2)->setCurrentFolder({"SUB"});
+  scratch.write("sub/inner.txt", "");
+  EXPECT_EQ(names("???????????", true, 0x10), ".          |..         |INNER   TXT|")
+      << "a subfolder begins with its dot entries";
+  EXPECT_EQ(names("NOTHERE    ", false, 0), "");
+  layFcb("A       TXT");
+  EXPECT_EQ(callFcb(0x12), fcb::FAILED) << "find next before find first";
+}
+
+TEST_F(FcbFunctionsTest, DeleteTakesEveryFileThatMatches) {
+  for (const char* name : {"a.txt", "b.txt", "ro.txt", "keep.dat"}) scratch.write(name, "x");
+  ::chmod((scratch / "ro.txt").c_str(), 0444);
+  std::filesystem::create_directory(scratch / "dir.txt");
+  layFcb("????????TXT");
+  EXPECT_EQ(callFcb(0x13), fcb::DONE);
+  for (const char* gone : {"a.txt", "b.txt"}) EXPECT_FALSE(std::filesystem::exists(scratch / gone));
+  for (const char* kept : {"ro.txt", "keep.dat", "dir.txt"}) {
+    EXPECT_TRUE(std::filesystem::exists(scratch / kept)) << kept << ": read-only, other, folder";
+  }
+  EXPECT_EQ(callFcb(0x13), fcb::FAILED) << "only a read-only file is left to match";
+  layFcb("MISSING DAT");
+  EXPECT_EQ(callFcb(0x13), fcb::FAILED);
+
+  ScratchFolder other;
+  other.write("file.txt", "kept");
+  ASSERT_EQ(kernel.drives().map('D', other.path().string(), true), std::nullopt);
+  layFcb("????????TXT", 4);
+  EXPECT_EQ(callFcb(0x13), fcb::FAILED) << "a read-only drive";
+  EXPECT_EQ(other.read("file.txt"), "kept");
+}
+
+TEST_F(FcbFunctionsTest, RenameKeepsTheOldCharactersUnderWildcards) {
+  scratch.write("one.txt", "1");
+  scratch.write("two.txt", "2");
+  scratch.write("note.doc", "n");
+  const auto rename = [&](const std::string& from, const std::string& to) {
+    layFcb(from);
+    poke(kFcb + fcb::NEW_NAME, to);
+    return callFcb(0x17);
+  };
+  EXPECT_EQ(rename("????????TXT", "????????BAK"), fcb::DONE);
+  EXPECT_EQ(scratch.read("one.bak"), "1");
+  EXPECT_EQ(scratch.read("two.bak"), "2");
+  EXPECT_EQ(rename("O??     BAK", "X???????OLD"), fcb::DONE);
+  EXPECT_EQ(scratch.read("xne.old"), "1") << "'?' keeps the old name's character";
+
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+  };
+  const Case refused[] = {
+      {"a name that is taken", "TWO     BAK", "NOTE    DOC"},
+      {"no file matches", "MISSING TXT", "OTHER   TXT"},
+      {"a name with a path", "TWO     BAK", "..\\ESCAPE  "},
+      {"a device's name", "TWO     BAK", "CON        "},
+  };
+  for (const Case& c : refused) EXPECT_EQ(rename(c.from, c.to), fcb::FAILED) << c.what;
+  EXPECT_EQ(scratch.read("two.bak"), "2");
+  EXPECT_EQ(scratch.read("note.doc"), "n");
+}
+
+TEST_F(FcbFunctionsTest, AnFcbNamesAFileOfItsFolderAlone) {
+  std::filesystem::create_directory(scratch / "sub");
+  scratch.write("top.txt", "top");
+  scratch.write("sub/low.txt", "low");
+  kernel.drives().drive(2)->setCurrentFolder({"SUB"});
+  for (const char* name : {"..\\TOP TXT", "\\TOP    TXT", "C:TOP   TXT", "TOP     TXT"}) {
+    layFcb(name);
+    EXPECT_EQ(callFcb(0x0F), fcb::FAILED) << name;
+  }
+  layFcb("LOW     TXT");
+  EXPECT_EQ(callFcb(0x0F), fcb::DONE) << "the current folder's";
+  layFcb("NUL        ");
+  EXPECT_EQ(callFcb(0x0F), fcb::DONE) << "a device in any folder";
+  EXPECT_EQ(callFcb(0x14), fcb::END_OF_FILE);
+}
+
 }  // namespace
 }  // namespace rts86::host::testing
