@@ -10,10 +10,12 @@
 #include <ctime>
 
 #include "host/dos/DirectorySearch.h"
+#include "host/dos/DosAnswer.h"
 #include "host/dos/DosFunctions.h"
 #include "host/dos/FileAccess.h"
 #include "host/dos/FileTable.h"
 #include "host/dos/HostErrors.h"
+#include "host/dos/KernelLayout.h"
 #include "host/dos/RegisterBytes.h"
 
 namespace rts86::host {
@@ -42,16 +44,6 @@ constexpr uint16_t BYTES_PER_SECTOR = 512;
 constexpr uint64_t CLUSTER_BYTES = uint64_t{SECTORS_PER_CLUSTER} * BYTES_PER_SECTOR;
 constexpr uint64_t MAX_CLUSTERS = 0xFFFF;
 
-DosOutcome failWith(Registers& regs, DosError error) {
-  fail(regs, error);
-  return DosOutcome::resume;
-}
-
-DosOutcome done(Registers& regs) {
-  succeed(regs);
-  return DosOutcome::resume;
-}
-
 // A drive by DL's numbering.
 std::optional<uint8_t> driveOfDl(Kernel& kernel, uint8_t number) {
   const uint8_t index = number == DEFAULT_DRIVE ? kernel.drives().current() : number - 1;
@@ -79,7 +71,7 @@ void writeFound(Kernel& kernel, const FoundEntry& found) {
 DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& where,
                           const PaddedName& pattern, uint8_t attributes, uint16_t index,
                           uint16_t token) {
-  const auto found = findEntry(kernel, where, pattern, attributes, index);
+  const auto found = findEntry(where, pattern, attributes, index);
   if (!found) return failWith(regs, DosError::noMoreFiles);
   AddressSpace& memory = kernel.memory();
   const uint16_t seg = kernel.dtaSegment();
@@ -94,7 +86,7 @@ DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& w
   memory.write16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN), token);
   writeFound(kernel, found->first);
   regs.ax() = 0;
-  return done(regs);
+  return succeeded(regs);
 }
 
 }  // namespace
@@ -111,14 +103,20 @@ DosOutcome findFirst(Kernel& kernel, Registers& regs) {
                                   0, dosStamp(::time(nullptr)), 0});
     kernel.memory().write8(kernel.dtaSegment(), kernel.dtaOffset(), 0);
     regs.ax() = 0;
-    return done(regs);
+    return succeeded(regs);
   }
   if (named.path.components.empty()) return failWith(regs, DosError::noMoreFiles);
   SearchFolder where{named.path.drive, named.path.components};
   const std::string last = where.folder.back();
   where.folder.pop_back();
-  const uint16_t token = kernel.searchFolders().tokenOf(where);
-  return continueSearch(kernel, regs, where, expandPattern(last), attributes, 0, token);
+  auto folder = named.drive->locate(where.folder);
+  if (!std::holds_alternative<HostLocation>(folder)) return failWith(regs, DosError::pathNotFound);
+  auto listed = named.drive->list(std::get<HostLocation>(folder).path);
+  if (!listed) return failWith(regs, DosError::pathNotFound);
+  where.entries = std::move(*listed);
+  const uint16_t token = kernel.searchFolders().tokenOf(std::move(where));
+  return continueSearch(kernel, regs, *kernel.searchFolders().folderOf(token), expandPattern(last),
+                        attributes, 0, token);
 }
 
 DosOutcome findNext(Kernel& kernel, Registers& regs) {
@@ -127,7 +125,7 @@ DosOutcome findNext(Kernel& kernel, Registers& regs) {
   const uint16_t at = kernel.dtaOffset();
   const uint8_t drive = memory.read8(seg, at);
   const uint16_t token = memory.read16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN));
-  const auto where = kernel.searchFolders().folderOf(token);
+  const SearchFolder* where = kernel.searchFolders().folderOf(token);
   if ((drive & dta::SEARCHING) == 0 || !where || where->drive != (drive & ~dta::SEARCHING)) {
     return failWith(regs, DosError::noMoreFiles);
   }
@@ -179,7 +177,7 @@ DosOutcome makeFolder(Kernel& kernel, Registers& regs) {
   if (result != 0)
     return failWith(
         regs, error == EEXIST ? DosError::accessDenied : dosErrorOf(error, DosError::pathNotFound));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome removeFolder(Kernel& kernel, Registers& regs) {
@@ -206,7 +204,7 @@ DosOutcome removeFolder(Kernel& kernel, Registers& regs) {
   }
   ::close(parent.fd);
   if (result != 0) return failWith(regs, dosErrorOf(error, DosError::pathNotFound));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome changeFolder(Kernel& kernel, Registers& regs) {
@@ -221,7 +219,7 @@ DosOutcome changeFolder(Kernel& kernel, Registers& regs) {
     return failWith(regs, DosError::pathNotFound);
   }
   named.drive->setCurrentFolder(std::move(named.path.components));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
@@ -233,7 +231,40 @@ DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
                            i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
   }
   regs.ax() = 0x0100;
-  return done(regs);
+  return succeeded(regs);
+}
+
+namespace {
+
+constexpr uint8_t FIXED_DISK = 0xF8;
+constexpr uint8_t NO_DRIVE = 0xFF;
+
+// 1Bh and 1Ch: the drive's size in clusters, as 36h counts them, and its medium.
+DosOutcome allocationOf(Kernel& kernel, Registers& regs, uint8_t number) {
+  const auto drive = driveOfDl(kernel, number);
+  const auto space = drive ? kernel.drives().drive(*drive)->space() : std::nullopt;
+  if (!space) {
+    setAl(regs, NO_DRIVE);
+    return DosOutcome::resume;
+  }
+  kernel.memory().write8(kernel_layout::KERNEL_SEGMENT, kernel_layout::MEDIA_DESCRIPTOR,
+                         FIXED_DISK);
+  setAl(regs, static_cast<uint8_t>(SECTORS_PER_CLUSTER));
+  regs.cx() = BYTES_PER_SECTOR;
+  regs.dx() = static_cast<uint16_t>(std::min(space->totalBytes / CLUSTER_BYTES, MAX_CLUSTERS));
+  regs.ds() = kernel_layout::KERNEL_SEGMENT;
+  regs.bx() = kernel_layout::MEDIA_DESCRIPTOR;
+  return DosOutcome::resume;
+}
+
+}  // namespace
+
+DosOutcome defaultDriveAllocation(Kernel& kernel, Registers& regs) {
+  return allocationOf(kernel, regs, DEFAULT_DRIVE);
+}
+
+DosOutcome driveAllocation(Kernel& kernel, Registers& regs) {
+  return allocationOf(kernel, regs, dl(regs));
 }
 
 DosOutcome freeSpace(Kernel& kernel, Registers& regs) {

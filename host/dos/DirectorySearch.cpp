@@ -35,11 +35,9 @@ FoundEntry foundOf(const DirectoryEntry& entry) {
 
 }  // namespace
 
-std::optional<std::pair<FoundEntry, uint16_t>> findEntry(Kernel& kernel, const SearchFolder& where,
+std::optional<std::pair<FoundEntry, uint16_t>> findEntry(const SearchFolder& where,
                                                          const PaddedName& pattern,
                                                          uint8_t attributes, uint16_t index) {
-  const Drive* drive = kernel.drives().drive(where.drive);
-  if (drive == nullptr) return std::nullopt;
   std::vector<FoundEntry> entries;
   if (attributes == attribute::VOLUME) {
     if (where.folder.empty() && index == 0) {
@@ -49,16 +47,12 @@ std::optional<std::pair<FoundEntry, uint16_t>> findEntry(Kernel& kernel, const S
     }
     return std::nullopt;
   }
-  auto location = drive->locate(where.folder);
-  if (!std::holds_alternative<HostLocation>(location)) return std::nullopt;
-  const auto listed = drive->list(std::get<HostLocation>(location).path);
-  if (!listed) return std::nullopt;
   if (!where.folder.empty()) {
     const uint32_t now = dosStamp(::time(nullptr));
     entries.push_back(FoundEntry{".", attribute::FOLDER, now, 0});
     entries.push_back(FoundEntry{"..", attribute::FOLDER, now, 0});
   }
-  for (const DirectoryEntry& entry : *listed) entries.push_back(foundOf(entry));
+  for (const DirectoryEntry& entry : where.entries) entries.push_back(foundOf(entry));
   for (size_t i = index; i < entries.size(); ++i) {
     const FoundEntry& found = entries[i];
     if ((found.attributes & attribute::HIDDEN_SYSTEM_FOLDER & ~attributes) != 0) continue;

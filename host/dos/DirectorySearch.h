@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "host/dos/Kernel.h"
 #include "host/dos/SearchFolders.h"
 #include "host/drives/DosName.h"
 
@@ -33,9 +32,10 @@ struct FoundEntry {
 // The padded form of an entry's name; "." and ".." have their dots as their name.
 PaddedName paddedEntryName(const std::string& name);
 
-// The first entry from the `index`th on that matches `pattern` and `attributes` (the
-// volume label alone for VOLUME), with the index after it.
-std::optional<std::pair<FoundEntry, uint16_t>> findEntry(Kernel& kernel, const SearchFolder& where,
+// The first entry of the folder's listing (its `entries`), from the `index`th on, that
+// matches `pattern` and `attributes` (the volume label alone for VOLUME), with the index
+// after it.
+std::optional<std::pair<FoundEntry, uint16_t>> findEntry(const SearchFolder& where,
                                                          const PaddedName& pattern,
                                                          uint8_t attributes, uint16_t index);
 

@@ -51,6 +51,8 @@ constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
     // Files, folders and drives.
     {0x0E, selectDrive},
     {0x1A, setDta},
+    {0x1B, defaultDriveAllocation},
+    {0x1C, driveAllocation},
     {0x2F, getDta},
     {0x36, freeSpace},
     {0x39, makeFolder},

@@ -45,17 +45,19 @@ DosOutcome commitFile(Kernel&, Registers&);            // 68h: BX
 DosOutcome extendedOpen(Kernel&, Registers&);          // 6Ch: DS:SI, BX mode, CX attr, DX action
 
 // Folders and drives (DirectoryFunctions.cpp).
-DosOutcome selectDrive(Kernel&, Registers&);    // 0Eh: DL drive (0 = A:); AL = letters
-DosOutcome currentDrive(Kernel&, Registers&);   // 19h: AL = drive (0 = A:)
-DosOutcome setDta(Kernel&, Registers&);         // 1Ah: DS:DX
-DosOutcome getDta(Kernel&, Registers&);         // 2Fh: ES:BX
-DosOutcome freeSpace(Kernel&, Registers&);      // 36h: DL drive; AX, BX, CX, DX
-DosOutcome makeFolder(Kernel&, Registers&);     // 39h: DS:DX
-DosOutcome removeFolder(Kernel&, Registers&);   // 3Ah: DS:DX
-DosOutcome changeFolder(Kernel&, Registers&);   // 3Bh: DS:DX
-DosOutcome currentFolder(Kernel&, Registers&);  // 47h: DL drive, DS:SI 64 bytes
-DosOutcome findFirst(Kernel&, Registers&);      // 4Eh: DS:DX pattern, CX attributes; the DTA
-DosOutcome findNext(Kernel&, Registers&);       // 4Fh: the DTA
+DosOutcome selectDrive(Kernel&, Registers&);             // 0Eh: DL drive (0 = A:); AL = letters
+DosOutcome currentDrive(Kernel&, Registers&);            // 19h: AL = drive (0 = A:)
+DosOutcome setDta(Kernel&, Registers&);                  // 1Ah: DS:DX
+DosOutcome getDta(Kernel&, Registers&);                  // 2Fh: ES:BX
+DosOutcome defaultDriveAllocation(Kernel&, Registers&);  // 1Bh: AL, CX, DX; DS:BX medium
+DosOutcome driveAllocation(Kernel&, Registers&);         // 1Ch: DL drive; as 1Bh
+DosOutcome freeSpace(Kernel&, Registers&);               // 36h: DL drive; AX, BX, CX, DX
+DosOutcome makeFolder(Kernel&, Registers&);              // 39h: DS:DX
+DosOutcome removeFolder(Kernel&, Registers&);            // 3Ah: DS:DX
+DosOutcome changeFolder(Kernel&, Registers&);            // 3Bh: DS:DX
+DosOutcome currentFolder(Kernel&, Registers&);           // 47h: DL drive, DS:SI 64 bytes
+DosOutcome findFirst(Kernel&, Registers&);  // 4Eh: DS:DX pattern, CX attributes; the DTA
+DosOutcome findNext(Kernel&, Registers&);   // 4Fh: the DTA
 
 // File control blocks, DS:DX the FCB (FcbFunctions.cpp, FcbTransfer.cpp, FcbSearch.cpp).
 // AL = 00h done, FFh failed; the reads and writes as FcbTransfer.cpp says. Records and

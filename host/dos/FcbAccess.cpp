@@ -51,7 +51,7 @@ std::variant<OpenFile, DosError> openFcbFile(const NamedFile& named) {
 void attachFcb(Kernel& kernel, const FcbAddress& fcb, const OpenFile& file) {
   AddressSpace& memory = kernel.memory();
   if (const auto old = fcbSlot(memory, fcb)) (void)kernel.fcbFiles().close(*old);
-  const FcbSlot slot = kernel.fcbFiles().add(file);
+  const FcbSlot slot = kernel.fcbFiles().add(file, kernel.currentProcess());
   memory.write8(fcb.segment, fcb.at(fcb_reserved::SLOT), static_cast<uint8_t>(slot.index + 1));
   write32(memory, fcb.segment, fcb.at(fcb_reserved::KEY), slot.key);
 }

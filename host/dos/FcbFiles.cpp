@@ -15,7 +15,7 @@ void FcbFiles::closeEntry(Entry& entry) {
   entry = Entry{};
 }
 
-FcbSlot FcbFiles::add(const OpenFile& file) {
+FcbSlot FcbFiles::add(const OpenFile& file, uint16_t owner) {
   uint8_t chosen = 0;
   for (uint8_t i = 0; i < CAPACITY; ++i) {
     if (entries_[i].key == 0) {
@@ -28,6 +28,7 @@ FcbSlot FcbFiles::add(const OpenFile& file) {
   closeEntry(entry);
   entry.file = file;
   entry.key = nextKey_;
+  entry.owner = owner;
   entry.lastUse = ++clock_;
   nextKey_ = nextKey_ == UINT32_MAX ? 1 : nextKey_ + 1;
   return FcbSlot{chosen, entry.key};
@@ -45,6 +46,12 @@ bool FcbFiles::close(FcbSlot slot) {
   if (at(slot) == nullptr) return false;
   closeEntry(entries_[slot.index]);
   return true;
+}
+
+void FcbFiles::closeOwnedBy(uint16_t owner) {
+  for (Entry& entry : entries_) {
+    if (entry.key != 0 && entry.owner == owner) closeEntry(entry);
+  }
 }
 
 }  // namespace rts86::host

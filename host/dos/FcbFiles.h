@@ -28,18 +28,21 @@ class FcbFiles {
   FcbFiles(const FcbFiles&) = delete;
   FcbFiles& operator=(const FcbFiles&) = delete;
 
-  // Takes `file` (a disk file's descriptor is then the table's) into a free slot, or the
-  // one used longest ago, closing what was there.
-  FcbSlot add(const OpenFile& file);
+  // Takes `file` (a disk file's descriptor is then the table's), opened by the process
+  // `owner`, into a free slot, or the one used longest ago, closing what was there.
+  FcbSlot add(const OpenFile& file, uint16_t owner);
   // The file of a slot whose key matches; nullptr otherwise.
   OpenFile* at(FcbSlot slot);
   // Closes the slot's file; false when the key does not match.
   bool close(FcbSlot slot);
+  // Closes the files that process `owner` opened, at its end.
+  void closeOwnedBy(uint16_t owner);
 
  private:
   struct Entry {
     OpenFile file;
     uint32_t key = 0;  // 0: free
+    uint16_t owner = 0;
     uint64_t lastUse = 0;
   };
   void closeEntry(Entry& entry);

@@ -47,9 +47,9 @@ std::optional<Search> searchOf(Kernel& kernel, const FcbAddress& fcb) {
 
 // What 11h and 12h give: an unopened FCB of the entry in the DTA, extended if the
 // search's was; the search's place kept in its own FCB.
-DosOutcome continueSearch(Kernel& kernel, Registers& regs, const Search& search, uint16_t index,
-                          uint16_t token) {
-  const auto found = findEntry(kernel, search.where, search.pattern, search.attributes, index);
+DosOutcome continueSearch(Kernel& kernel, Registers& regs, const Search& search,
+                          const SearchFolder& where, uint16_t index, uint16_t token) {
+  const auto found = findEntry(where, search.pattern, search.attributes, index);
   if (!found) return answerFcb(kernel, regs, fcb::FAILED, DosError::noMoreFiles);
   AddressSpace& memory = kernel.memory();
   const uint16_t segment = kernel.dtaSegment();
@@ -143,24 +143,31 @@ DosError renameEntry(const Drive& drive, const Search& search, const DirectoryEn
 DosOutcome findFirstFcb(Kernel& kernel, Registers& regs) {
   const auto search = searchOf(kernel, fcbAt(kernel.memory(), regs.ds(), regs.dx()));
   if (!search) return answerFcb(kernel, regs, fcb::FAILED, DosError::invalidDrive);
-  const uint16_t token = kernel.searchFolders().tokenOf(search->where);
-  return continueSearch(kernel, regs, *search, 0, token);
+  const Drive& drive = *kernel.drives().drive(search->where.drive);
+  SearchFolder where = search->where;
+  auto folder = drive.locate(where.folder);
+  auto listed = std::holds_alternative<HostLocation>(folder)
+                    ? drive.list(std::get<HostLocation>(folder).path)
+                    : std::nullopt;
+  if (!listed) return answerFcb(kernel, regs, fcb::FAILED, DosError::pathNotFound);
+  where.entries = std::move(*listed);
+  const uint16_t token = kernel.searchFolders().tokenOf(std::move(where));
+  return continueSearch(kernel, regs, *search, *kernel.searchFolders().folderOf(token), 0, token);
 }
 
 DosOutcome findNextFcb(Kernel& kernel, Registers& regs) {
   AddressSpace& memory = kernel.memory();
   const FcbAddress fcb = fcbAt(memory, regs.ds(), regs.dx());
-  auto search = searchOf(kernel, fcb);
+  const auto search = searchOf(kernel, fcb);
   const uint16_t token = memory.read16(fcb.segment, fcb.at(fcb_reserved::FOLDER_TOKEN));
-  const auto where = kernel.searchFolders().folderOf(token);
+  const SearchFolder* where = kernel.searchFolders().folderOf(token);
   if (!search ||
       memory.read8(fcb.segment, fcb.at(fcb_reserved::SLOT)) != fcb_reserved::SEARCH_MARK ||
       !where || where->drive != search->where.drive) {
     return answerFcb(kernel, regs, fcb::FAILED, DosError::noMoreFiles);
   }
-  search->where = *where;
   const uint16_t index = memory.read16(fcb.segment, fcb.at(fcb_reserved::NEXT_ENTRY));
-  return continueSearch(kernel, regs, *search, index, token);
+  return continueSearch(kernel, regs, *search, *where, index, token);
 }
 
 DosOutcome deleteFcb(Kernel& kernel, Registers& regs) {

@@ -390,5 +390,43 @@ TEST_F(FcbFunctionsTest, AnFcbNamesAFileOfItsFolderAlone) {
   EXPECT_EQ(callFcb(0x14), fcb::END_OF_FILE);
 }
 
+TEST_F(FcbFunctionsTest, LowerCaseNamesAndRandomReadsAtTheEnd) {
+  scratch.write("data.dat", "aaaabbbbcccc");
+  const uint16_t fcb = layFcb("data    dat");
+  ASSERT_EQ(callFcb(0x0F), fcb::DONE) << "an FCB's name is taken in capitals";
+  setRecordSize(fcb, 5);
+  struct Case {
+    uint32_t record;
+    uint8_t result;
+    std::string data;
+  };
+  const Case cases[] = {{1, fcb::DONE, "bbbcc"},
+                        {2, fcb::PARTIAL_RECORD, std::string("cc\0\0\0", 5)},
+                        {3, fcb::END_OF_FILE, std::string("cc\0\0\0", 5)},
+                        {0x7FFFFF, fcb::END_OF_FILE, std::string("cc\0\0\0", 5)}};
+  for (const Case& c : cases) {
+    setRandom(fcb, c.record);
+    EXPECT_EQ(callFcb(0x21), c.result) << "record " << c.record;
+    EXPECT_EQ(peek(kDta, 5), c.data) << "record " << c.record;
+  }
+  layFcb("MISSING TXT");
+  EXPECT_EQ(callFcb(0x14), fcb::END_OF_FILE) << "an FCB never opened, of no file";
+  EXPECT_EQ(callFcb(0x15), fcb::END_OF_FILE);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "missing.txt"));
+}
+
+TEST_F(FcbFunctionsTest, AProcessFcbFilesCloseAtItsEnd) {
+  scratch.write("left.txt", "open");
+  const int before = openDescriptors();
+  for (uint16_t i = 0; i < 3; ++i) {
+    const uint16_t at = static_cast<uint16_t>(kFcb + i * 0x40);
+    layFcb("LEFT    TXT", 0, at);
+    ASSERT_EQ(callFcb(0x0F, at), fcb::DONE);
+  }
+  EXPECT_EQ(openDescriptors(), before + 3);
+  kernel.endProcess(EndCause::exit, 0);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 }  // namespace
 }  // namespace rts86::host::testing
