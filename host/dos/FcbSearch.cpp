@@ -36,13 +36,29 @@ struct Search {
   uint8_t attributes = 0;
 };
 
+// The FCB's name as a pattern: a '*' fills the rest of its part with '?', as DOS 3 takes
+// it.
+PaddedName patternOf(PaddedName name) {
+  constexpr size_t NAME_PART = 8;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '*') continue;
+    const size_t end = i < NAME_PART ? NAME_PART : name.size();
+    for (; i < end; ++i) name[i] = WILDCARD;
+    --i;
+  }
+  return name;
+}
+
 std::optional<Search> searchOf(Kernel& kernel, const FcbAddress& fcb) {
   const auto drive = fcbDrive(kernel, fcb);
   if (!drive) return std::nullopt;
-  return Search{fcb,
+  Search search{fcb,
                 {*drive, kernel.drives().drive(*drive)->currentFolder()},
-                fcbPaddedName(kernel.memory(), fcb),
+                patternOf(fcbPaddedName(kernel.memory(), fcb)),
                 fcb.extended ? fcb.attributes : uint8_t{0}};
+  // The volume label is the root's, found from any folder.
+  if (search.attributes == attribute::VOLUME) search.where.folder.clear();
+  return search;
 }
 
 // What 11h and 12h give: an unopened FCB of the entry in the DTA, extended if the
@@ -120,7 +136,7 @@ std::optional<std::string> renamedName(const PaddedName& old, const PaddedName& 
 DosError renameEntry(const Drive& drive, const Search& search, const DirectoryEntry& found,
                      const PaddedName& wanted) {
   const auto name = renamedName(padName(found.dosName), wanted);
-  if (!name) return DosError::accessDenied;
+  if (!name || readOnlyEntry(found)) return DosError::accessDenied;
   if (*name == found.dosName) return DosError::none;
   DosComponents target = search.where.folder;
   target.push_back(*name);

@@ -1,8 +1,8 @@
 // Interrupt 21h's FCB reads and writes: sequential (14h, 15h) at the current block and
 // record, random (21h, 22h) at the random record, and random blocks of records (27h,
 // 28h). The records go to and from the DTA. AL: 00h done; 01h at the end of the file
-// (a read) or disk full (a write); 02h the records would not fit in the DTA's segment;
-// 03h a read ended in a partial record, filled out with zeros.
+// (a read) or disk full (a write); 02h the records would not fit in the DTA's segment
+// (nothing is moved); 03h a read ended in a partial record, filled out with zeros.
 
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@ namespace rts86::host {
 namespace {
 
 constexpr uint32_t SEGMENT_SIZE = 0x10000;
-constexpr uint16_t MAX_TRANSFER = 0xFFFF;
+constexpr uint32_t CHUNK = 0x8000;                  // bytes a call of readFile or writeFile moves
 constexpr uint64_t FIRST_UNREACHABLE = 0x80000000;  // a file position DOS cannot reach
 
 enum class Direction : uint8_t { read, write };
@@ -34,44 +34,66 @@ void updateFileSize(Kernel& kernel, const FcbAddress& fcb, const OpenFile& file)
   write32(kernel.memory(), fcb.segment, fcb.at(fcb::FILE_SIZE), size);
 }
 
-// Moves `records` records from record `first` of the FCB's file, as many as fit in the
-// DTA's segment.
+// What readFile or writeFile moved over several calls.
+struct Bytes {
+  DosOutcome outcome = DosOutcome::resume;
+  DosError error = DosError::none;
+  uint32_t count = 0;
+};
+
+// Moves `total` bytes (up to a whole segment, more than one call takes) between the
+// file at its position and segment:offset. A write of none cuts the file there.
+Bytes moveBytes(Kernel& kernel, OpenFile& file, uint16_t segment, uint16_t offset, uint32_t total,
+                Direction direction) {
+  Bytes moved;
+  do {
+    const auto chunk = static_cast<uint16_t>(std::min(total - moved.count, CHUNK));
+    const auto at = static_cast<uint16_t>(offset + moved.count);
+    const TransferResult step = direction == Direction::write
+                                    ? writeFile(kernel, file, segment, at, chunk)
+                                    : readFile(kernel, file, segment, at, chunk);
+    moved.outcome = step.outcome;
+    moved.error = step.error;
+    moved.count += step.count;
+    if (step.outcome != DosOutcome::resume || step.error != DosError::none || step.count < chunk) {
+      break;
+    }
+  } while (moved.count < total);
+  return moved;
+}
+
+// Moves `records` records from record `first` of the FCB's file. None are moved when
+// they would not fit in the DTA's segment.
 Moved transfer(Kernel& kernel, const FcbAddress& fcb, uint32_t first, uint16_t records,
                Direction direction) {
   const uint8_t failed = fcb::END_OF_FILE;  // no data, or disk full
-  OpenFile* file = fileOfFcb(kernel, fcb);
-  if (file == nullptr) return {DosOutcome::resume, failed, 0};
   const uint32_t recordSize = fcbRecordSize(kernel.memory(), fcb);
   const uint16_t segment = kernel.dtaSegment();
   const uint16_t offset = kernel.dtaOffset();
-  const uint32_t room = std::min<uint32_t>(SEGMENT_SIZE - offset, MAX_TRANSFER);
-  const auto fit = static_cast<uint16_t>(std::min<uint32_t>(records, room / recordSize));
-  if (fit == 0 && records != 0) return {DosOutcome::resume, fcb::SEGMENT_WRAP, 0};
-  const uint8_t whole = fit < records ? fcb::SEGMENT_WRAP : fcb::DONE;
-  const auto bytes = static_cast<uint16_t>(uint32_t{fit} * recordSize);
+  const uint32_t bytes = uint32_t{records} * recordSize;
+  if (offset + bytes > SEGMENT_SIZE) return {DosOutcome::resume, fcb::SEGMENT_WRAP, 0};
+  OpenFile* file = fileOfFcb(kernel, fcb);
+  if (file == nullptr) return {DosOutcome::resume, failed, 0};
   const uint64_t position = uint64_t{first} * recordSize;
   if (position >= FIRST_UNREACHABLE) return {DosOutcome::resume, failed, 0};
   file->position = static_cast<uint32_t>(position);
 
+  const Bytes moved = moveBytes(kernel, *file, segment, offset, bytes, direction);
+  if (moved.outcome != DosOutcome::resume) return {moved.outcome, fcb::DONE, 0};
+  const auto whole = static_cast<uint16_t>(moved.count / recordSize);
   if (direction == Direction::write) {
-    const TransferResult written = writeFile(kernel, *file, segment, offset, bytes);
-    if (written.outcome != DosOutcome::resume) return {written.outcome, fcb::DONE, 0};
     updateFileSize(kernel, fcb, *file);
-    if (written.error != DosError::none) return {DosOutcome::resume, failed, 0};
-    const auto done = static_cast<uint16_t>(written.count / recordSize);
-    return {DosOutcome::resume, written.count < bytes ? failed : whole, done};
+    if (moved.error != DosError::none && moved.count == 0) return {DosOutcome::resume, failed, 0};
+    return {DosOutcome::resume, moved.count < bytes ? failed : fcb::DONE, whole};
   }
-  const TransferResult read = readFile(kernel, *file, segment, offset, bytes);
-  if (read.outcome != DosOutcome::resume) return {read.outcome, fcb::DONE, 0};
-  if (read.error != DosError::none) return {DosOutcome::resume, failed, 0};
-  const auto full = static_cast<uint16_t>(read.count / recordSize);
-  if (read.count % recordSize != 0) {
-    for (uint32_t i = read.count; i < (full + 1u) * recordSize; ++i) {
+  if (moved.error != DosError::none && moved.count == 0) return {DosOutcome::resume, failed, 0};
+  if (moved.count % recordSize != 0) {
+    for (uint32_t i = moved.count; i < (whole + 1u) * recordSize; ++i) {
       kernel.memory().write8(segment, static_cast<uint16_t>(offset + i), 0);
     }
-    return {DosOutcome::resume, fcb::PARTIAL_RECORD, static_cast<uint16_t>(full + 1)};
+    return {DosOutcome::resume, fcb::PARTIAL_RECORD, static_cast<uint16_t>(whole + 1)};
   }
-  return {DosOutcome::resume, read.count < bytes ? failed : whole, full};
+  return {DosOutcome::resume, moved.count < bytes ? failed : fcb::DONE, whole};
 }
 
 DosOutcome sequential(Kernel& kernel, Registers& regs, Direction direction) {

@@ -221,9 +221,37 @@ TEST_F(FcbFunctionsTest, ReadsAndWritesThatCannotBeDone) {
   setRandom(fcb, 0);
   setRecordSize(fcb, 0x20);
   regs.cx() = 4;
-  EXPECT_EQ(callFcb(0x27), fcb::SEGMENT_WRAP) << "the records that fit are read";
-  EXPECT_EQ(regs.cx(), 2);
-  EXPECT_EQ(memory.read8(kDs, 0xFFC0), 'r');
+  EXPECT_EQ(callFcb(0x27), fcb::SEGMENT_WRAP) << "none is read when all do not fit";
+  EXPECT_EQ(regs.cx(), 0);
+  EXPECT_EQ(memory.read8(kDs, 0xFFC0), 0);
+  EXPECT_EQ(field32(fcb, fcb::RANDOM_RECORD), 0u);
+  kernel.setDta(kDs, 0xFF80);
+  regs.cx() = 4;
+  EXPECT_EQ(callFcb(0x27), fcb::DONE) << "records that end at the segment's end fit";
+  EXPECT_EQ(peek(0xFF80, 9), "read only");
+}
+
+TEST_F(FcbFunctionsTest, ABlockOfAWholeSegment) {
+  std::string bytes(0x10000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 256);
+  scratch.write("big.bin", bytes);
+  constexpr uint16_t kSegment = 0x5000;
+  kernel.setDta(kSegment, 0);
+  const uint16_t fcb = layFcb("BIG     BIN");
+  ASSERT_EQ(callFcb(0x0F), fcb::DONE);
+  regs.cx() = 512;
+  EXPECT_EQ(callFcb(0x27), fcb::DONE);
+  EXPECT_EQ(regs.cx(), 512);
+  for (uint32_t at : {0u, 0x7FFFu, 0x8000u, 0xFFFFu}) {
+    EXPECT_EQ(memory.read8(kSegment, static_cast<uint16_t>(at)), static_cast<uint8_t>(bytes[at]));
+  }
+  memory.write8(kSegment, 0xFFFF, 0x5A);
+  setRandom(fcb, 0);
+  regs.cx() = 512;
+  EXPECT_EQ(callFcb(0x28), fcb::DONE);
+  ASSERT_EQ(callFcb(0x10), fcb::DONE);
+  bytes[0xFFFF] = 0x5A;
+  EXPECT_EQ(scratch.read("big.bin"), bytes);
 }
 
 TEST_F(FcbFunctionsTest, AnExtendedFcbCreatesAReadOnlyFile) {
@@ -298,6 +326,7 @@ TEST_F(FcbFunctionsTest, FindFirstAndNextGiveUnopenedFcbsInTheDta) {
   EXPECT_EQ(names("???????????", false, 0), "A       TXT|B       TXT|C       DAT|");
   EXPECT_EQ(names("???????????", true, 0x10), "A       TXT|B       TXT|C       DAT|SUB        |");
   EXPECT_EQ(names("???????????", true, 0x08), "DRIVE C    |") << "the volume label";
+  EXPECT_EQ(names("*       T* ", false, 0), "A       TXT|B       TXT|") << "'*' fills its part";
 
   layFcb("B       TXT");
   ASSERT_EQ(callFcb(0x11), fcb::DONE);
@@ -317,6 +346,7 @@ TEST_F(FcbFunctionsTest, FindFirstAndNextGiveUnopenedFcbsInTheDta) {
   EXPECT_EQ(names("???????????", true, 0x10), ".          |..         |INNER   TXT|")
       << "a subfolder begins with its dot entries";
   EXPECT_EQ(names("NOTHERE    ", false, 0), "");
+  EXPECT_EQ(names("???????????", true, 0x08), "DRIVE C    |") << "from any folder";
   layFcb("A       TXT");
   EXPECT_EQ(callFcb(0x12), fcb::FAILED) << "find next before find first";
 }
@@ -347,6 +377,8 @@ TEST_F(FcbFunctionsTest, RenameKeepsTheOldCharactersUnderWildcards) {
   scratch.write("one.txt", "1");
   scratch.write("two.txt", "2");
   scratch.write("note.doc", "n");
+  scratch.write("fixed.dat", "f");
+  ::chmod((scratch / "fixed.dat").c_str(), 0444);
   const auto rename = [&](const std::string& from, const std::string& to) {
     layFcb(from);
     poke(kFcb + fcb::NEW_NAME, to);
@@ -368,10 +400,12 @@ TEST_F(FcbFunctionsTest, RenameKeepsTheOldCharactersUnderWildcards) {
       {"no file matches", "MISSING TXT", "OTHER   TXT"},
       {"a name with a path", "TWO     BAK", "..\\ESCAPE  "},
       {"a device's name", "TWO     BAK", "CON        "},
+      {"a read-only file", "FIXED   DAT", "MOVED   DAT"},
   };
   for (const Case& c : refused) EXPECT_EQ(rename(c.from, c.to), fcb::FAILED) << c.what;
   EXPECT_EQ(scratch.read("two.bak"), "2");
   EXPECT_EQ(scratch.read("note.doc"), "n");
+  EXPECT_EQ(scratch.read("fixed.dat"), "f");
 }
 
 TEST_F(FcbFunctionsTest, AnFcbNamesAFileOfItsFolderAlone) {
