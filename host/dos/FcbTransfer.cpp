@@ -77,6 +77,7 @@ Moved transfer(Kernel& kernel, const FcbAddress& fcb, uint32_t first, uint16_t r
   const uint64_t position = uint64_t{first} * recordSize;
   if (position >= FIRST_UNREACHABLE) return {DosOutcome::resume, failed, 0};
   file->position = static_cast<uint32_t>(position);
+  kernel.chargeWork(bytes);
 
   const Bytes moved = moveBytes(kernel, *file, segment, offset, bytes, direction);
   if (moved.outcome != DosOutcome::resume) return {moved.outcome, fcb::DONE, 0};
