@@ -162,12 +162,15 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
       return byte;
     }
     // The keys of --keys come before the file's bytes; a typed key is only for a read
-    // that takes it, as on the console.
+    // that takes it, as on the console, so a look with none pressed sees the file.
     if (!file.keysUsedUp) {
-      if (!take) return kernel.console().peekKey();
-      if (const auto key = kernel.console().readKey()) return key;
-      if (kernel.console().stopRequested()) return std::nullopt;
-      file.keysUsedUp = true;
+      if (!take) {
+        if (const auto key = kernel.console().peekKey()) return key;
+      } else {
+        if (const auto key = kernel.console().readKey()) return key;
+        if (kernel.console().stopRequested()) return std::nullopt;
+        file.keysUsedUp = true;
+      }
     }
     if (file.inputEnded) return std::nullopt;
     uint8_t byte = 0;
