@@ -11,6 +11,24 @@ constexpr uint8_t KEY_ENTER = 0x0D;
 constexpr uint8_t KEY_LINE_FEED = 0x0A;
 constexpr uint8_t BELL = 0x07;
 
+// Takes a key into the line as the console's editing does: Backspace takes the last
+// one back, a key that does not fit rings the bell, any other is kept and echoed.
+void edit(Kernel& kernel, uint8_t capacity, std::string& line, uint8_t key) {
+  if (key == KEY_BACKSPACE) {
+    if (!line.empty()) {
+      line.pop_back();
+      kernel.writeText("\b \b");
+    }
+    return;
+  }
+  if (line.size() + 1 >= capacity) {
+    kernel.write(BELL);
+    return;
+  }
+  line.push_back(static_cast<char>(key));
+  kernel.write(key);
+}
+
 // A line from a redirected standard input: a line feed ends it as Enter does (a CR LF
 // pair once), and so does the end of the input after some characters; at the end with
 // none the program waits for a key that will not come, as the console's does.
@@ -30,19 +48,7 @@ DosOutcome readRedirectedLine(Kernel& kernel, OpenFile& input, uint8_t capacity,
       return DosOutcome::resume;
     }
     if (*key == KEY_BREAK) return DosOutcome::ctrlBreak;
-    if (*key == KEY_BACKSPACE) {
-      if (!line.empty()) {
-        line.pop_back();
-        kernel.writeText("\b \b");
-      }
-      continue;
-    }
-    if (line.size() + 1 >= capacity) {
-      kernel.write(BELL);
-      continue;
-    }
-    line.push_back(static_cast<char>(*key));
-    kernel.write(*key);
+    edit(kernel, capacity, line, *key);
   }
 }
 
@@ -66,19 +72,7 @@ DosOutcome readConsoleLine(Kernel& kernel, uint8_t capacity, std::string& line) 
       if (!kernel.waitForKey()) return DosOutcome::ended;
       continue;
     }
-    if (*key == KEY_BACKSPACE) {
-      if (!line.empty()) {
-        line.pop_back();
-        kernel.writeText("\b \b");
-      }
-      continue;
-    }
-    if (line.size() + 1 >= capacity) {
-      kernel.write(BELL);
-      continue;
-    }
-    line.push_back(static_cast<char>(*key));
-    kernel.write(*key);
+    edit(kernel, capacity, line, *key);
   }
 }
 

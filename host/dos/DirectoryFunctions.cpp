@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <ctime>
 
+#include "host/dos/DosAnswer.h"
 #include "host/dos/DosFunctions.h"
 #include "host/dos/FileAccess.h"
 #include "host/dos/FileTable.h"
 #include "host/dos/HostErrors.h"
+#include "host/dos/KernelLayout.h"
 #include "host/dos/RegisterBytes.h"
 
 namespace rts86::host {
@@ -45,16 +47,6 @@ constexpr uint16_t SECTORS_PER_CLUSTER = 64;
 constexpr uint16_t BYTES_PER_SECTOR = 512;
 constexpr uint64_t CLUSTER_BYTES = uint64_t{SECTORS_PER_CLUSTER} * BYTES_PER_SECTOR;
 constexpr uint64_t MAX_CLUSTERS = 0xFFFF;
-
-DosOutcome failWith(Registers& regs, DosError error) {
-  fail(regs, error);
-  return DosOutcome::resume;
-}
-
-DosOutcome done(Registers& regs) {
-  succeed(regs);
-  return DosOutcome::resume;
-}
 
 // A drive by DL's numbering.
 std::optional<uint8_t> driveOfDl(Kernel& kernel, uint8_t number) {
@@ -93,11 +85,9 @@ Found foundOf(const DirectoryEntry& entry) {
 
 // The `index`th entry of the folder that the pattern and attributes take, counting from
 // `index`; the one taken, and the index after it.
-std::optional<std::pair<Found, uint16_t>> findFrom(Kernel& kernel, const SearchFolder& where,
+std::optional<std::pair<Found, uint16_t>> findFrom(const SearchFolder& where,
                                                    const PaddedName& pattern, uint8_t attributes,
                                                    uint16_t index) {
-  const Drive* drive = kernel.drives().drive(where.drive);
-  if (drive == nullptr) return std::nullopt;
   std::vector<Found> entries;
   if (attributes == VOLUME_ATTRIBUTE) {
     if (where.folder.empty() && index == 0) {
@@ -107,16 +97,12 @@ std::optional<std::pair<Found, uint16_t>> findFrom(Kernel& kernel, const SearchF
     }
     return std::nullopt;
   }
-  auto location = drive->locate(where.folder);
-  if (!std::holds_alternative<HostLocation>(location)) return std::nullopt;
-  const auto listed = drive->list(std::get<HostLocation>(location).path);
-  if (!listed) return std::nullopt;
   if (!where.folder.empty()) {
     const uint32_t now = dosStamp(::time(nullptr));
     entries.push_back(Found{".", FOLDER_ATTRIBUTE, now, 0});
     entries.push_back(Found{"..", FOLDER_ATTRIBUTE, now, 0});
   }
-  for (const DirectoryEntry& entry : *listed) entries.push_back(foundOf(entry));
+  for (const DirectoryEntry& entry : where.entries) entries.push_back(foundOf(entry));
   for (size_t i = index; i < entries.size(); ++i) {
     const Found& found = entries[i];
     if ((found.attributes & HIDDEN_SYSTEM_FOLDER & ~attributes) != 0) continue;
@@ -146,7 +132,7 @@ void writeFound(Kernel& kernel, const Found& found) {
 DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& where,
                           const PaddedName& pattern, uint8_t attributes, uint16_t index,
                           uint16_t token) {
-  const auto found = findFrom(kernel, where, pattern, attributes, index);
+  const auto found = findFrom(where, pattern, attributes, index);
   if (!found) return failWith(regs, DosError::noMoreFiles);
   AddressSpace& memory = kernel.memory();
   const uint16_t seg = kernel.dtaSegment();
@@ -161,7 +147,7 @@ DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& w
   memory.write16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN), token);
   writeFound(kernel, found->first);
   regs.ax() = 0;
-  return done(regs);
+  return succeeded(regs);
 }
 
 }  // namespace
@@ -178,14 +164,20 @@ DosOutcome findFirst(Kernel& kernel, Registers& regs) {
                      0, dosStamp(::time(nullptr)), 0});
     kernel.memory().write8(kernel.dtaSegment(), kernel.dtaOffset(), 0);
     regs.ax() = 0;
-    return done(regs);
+    return succeeded(regs);
   }
   if (named.path.components.empty()) return failWith(regs, DosError::noMoreFiles);
   SearchFolder where{named.path.drive, named.path.components};
   const std::string last = where.folder.back();
   where.folder.pop_back();
-  const uint16_t token = kernel.searchFolders().tokenOf(where);
-  return continueSearch(kernel, regs, where, expandPattern(last), attributes, 0, token);
+  auto folder = named.drive->locate(where.folder);
+  if (!std::holds_alternative<HostLocation>(folder)) return failWith(regs, DosError::pathNotFound);
+  auto listed = named.drive->list(std::get<HostLocation>(folder).path);
+  if (!listed) return failWith(regs, DosError::pathNotFound);
+  where.entries = std::move(*listed);
+  const uint16_t token = kernel.searchFolders().tokenOf(std::move(where));
+  return continueSearch(kernel, regs, *kernel.searchFolders().folderOf(token), expandPattern(last),
+                        attributes, 0, token);
 }
 
 DosOutcome findNext(Kernel& kernel, Registers& regs) {
@@ -194,7 +186,7 @@ DosOutcome findNext(Kernel& kernel, Registers& regs) {
   const uint16_t at = kernel.dtaOffset();
   const uint8_t drive = memory.read8(seg, at);
   const uint16_t token = memory.read16(seg, static_cast<uint16_t>(at + dta::FOLDER_TOKEN));
-  const auto where = kernel.searchFolders().folderOf(token);
+  const SearchFolder* where = kernel.searchFolders().folderOf(token);
   if ((drive & dta::SEARCHING) == 0 || !where || where->drive != (drive & ~dta::SEARCHING)) {
     return failWith(regs, DosError::noMoreFiles);
   }
@@ -246,7 +238,7 @@ DosOutcome makeFolder(Kernel& kernel, Registers& regs) {
   if (result != 0)
     return failWith(
         regs, error == EEXIST ? DosError::accessDenied : dosErrorOf(error, DosError::pathNotFound));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome removeFolder(Kernel& kernel, Registers& regs) {
@@ -273,7 +265,7 @@ DosOutcome removeFolder(Kernel& kernel, Registers& regs) {
   }
   ::close(parent.fd);
   if (result != 0) return failWith(regs, dosErrorOf(error, DosError::pathNotFound));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome changeFolder(Kernel& kernel, Registers& regs) {
@@ -288,7 +280,7 @@ DosOutcome changeFolder(Kernel& kernel, Registers& regs) {
     return failWith(regs, DosError::pathNotFound);
   }
   named.drive->setCurrentFolder(std::move(named.path.components));
-  return done(regs);
+  return succeeded(regs);
 }
 
 DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
@@ -300,7 +292,40 @@ DosOutcome currentFolder(Kernel& kernel, Registers& regs) {
                            i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
   }
   regs.ax() = 0x0100;
-  return done(regs);
+  return succeeded(regs);
+}
+
+namespace {
+
+constexpr uint8_t FIXED_DISK = 0xF8;
+constexpr uint8_t NO_DRIVE = 0xFF;
+
+// 1Bh and 1Ch: the drive's size in clusters, as 36h counts them, and its medium.
+DosOutcome allocationOf(Kernel& kernel, Registers& regs, uint8_t number) {
+  const auto drive = driveOfDl(kernel, number);
+  const auto space = drive ? kernel.drives().drive(*drive)->space() : std::nullopt;
+  if (!space) {
+    setAl(regs, NO_DRIVE);
+    return DosOutcome::resume;
+  }
+  kernel.memory().write8(kernel_layout::KERNEL_SEGMENT, kernel_layout::MEDIA_DESCRIPTOR,
+                         FIXED_DISK);
+  setAl(regs, static_cast<uint8_t>(SECTORS_PER_CLUSTER));
+  regs.cx() = BYTES_PER_SECTOR;
+  regs.dx() = static_cast<uint16_t>(std::min(space->totalBytes / CLUSTER_BYTES, MAX_CLUSTERS));
+  regs.ds() = kernel_layout::KERNEL_SEGMENT;
+  regs.bx() = kernel_layout::MEDIA_DESCRIPTOR;
+  return DosOutcome::resume;
+}
+
+}  // namespace
+
+DosOutcome defaultDriveAllocation(Kernel& kernel, Registers& regs) {
+  return allocationOf(kernel, regs, DEFAULT_DRIVE);
+}
+
+DosOutcome driveAllocation(Kernel& kernel, Registers& regs) {
+  return allocationOf(kernel, regs, dl(regs));
 }
 
 DosOutcome freeSpace(Kernel& kernel, Registers& regs) {

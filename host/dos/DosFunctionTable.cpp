@@ -51,6 +51,8 @@ constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
     // Files, folders and drives.
     {0x0E, selectDrive},
     {0x1A, setDta},
+    {0x1B, defaultDriveAllocation},
+    {0x1C, driveAllocation},
     {0x2F, getDta},
     {0x36, freeSpace},
     {0x39, makeFolder},
@@ -75,6 +77,22 @@ constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
     {0x67, setHandleCount},
     {0x68, commitFile},
     {0x6C, extendedOpen},
+    // File control blocks.
+    {0x0F, fcbOpen},
+    {0x10, fcbClose},
+    {0x11, fcbFindFirst},
+    {0x12, fcbFindNext},
+    {0x13, fcbDelete},
+    {0x14, fcbSequentialRead},
+    {0x15, fcbSequentialWrite},
+    {0x16, fcbCreate},
+    {0x17, fcbRename},
+    {0x21, fcbRandomRead},
+    {0x22, fcbRandomWrite},
+    {0x23, fcbFileSize},
+    {0x24, fcbSetRandomRecord},
+    {0x27, fcbBlockRead},
+    {0x28, fcbBlockWrite},
 };
 
 constexpr std::array<DosFunction, 256> kTable = [] {

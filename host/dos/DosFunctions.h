@@ -45,17 +45,36 @@ DosOutcome commitFile(Kernel&, Registers&);            // 68h: BX
 DosOutcome extendedOpen(Kernel&, Registers&);          // 6Ch: DS:SI, BX mode, CX attr, DX action
 
 // Folders and drives (DirectoryFunctions.cpp).
-DosOutcome selectDrive(Kernel&, Registers&);    // 0Eh: DL drive (0 = A:); AL = letters
-DosOutcome currentDrive(Kernel&, Registers&);   // 19h: AL = drive (0 = A:)
-DosOutcome setDta(Kernel&, Registers&);         // 1Ah: DS:DX
-DosOutcome getDta(Kernel&, Registers&);         // 2Fh: ES:BX
-DosOutcome freeSpace(Kernel&, Registers&);      // 36h: DL drive; AX, BX, CX, DX
-DosOutcome makeFolder(Kernel&, Registers&);     // 39h: DS:DX
-DosOutcome removeFolder(Kernel&, Registers&);   // 3Ah: DS:DX
-DosOutcome changeFolder(Kernel&, Registers&);   // 3Bh: DS:DX
-DosOutcome currentFolder(Kernel&, Registers&);  // 47h: DL drive, DS:SI 64 bytes
-DosOutcome findFirst(Kernel&, Registers&);      // 4Eh: DS:DX pattern, CX attributes; the DTA
-DosOutcome findNext(Kernel&, Registers&);       // 4Fh: the DTA
+DosOutcome selectDrive(Kernel&, Registers&);             // 0Eh: DL drive (0 = A:); AL = letters
+DosOutcome currentDrive(Kernel&, Registers&);            // 19h: AL = drive (0 = A:)
+DosOutcome setDta(Kernel&, Registers&);                  // 1Ah: DS:DX
+DosOutcome getDta(Kernel&, Registers&);                  // 2Fh: ES:BX
+DosOutcome defaultDriveAllocation(Kernel&, Registers&);  // 1Bh: AL, CX, DX; DS:BX medium
+DosOutcome driveAllocation(Kernel&, Registers&);         // 1Ch: DL drive; as 1Bh
+DosOutcome freeSpace(Kernel&, Registers&);               // 36h: DL drive; AX, BX, CX, DX
+DosOutcome makeFolder(Kernel&, Registers&);              // 39h: DS:DX
+DosOutcome removeFolder(Kernel&, Registers&);            // 3Ah: DS:DX
+DosOutcome changeFolder(Kernel&, Registers&);            // 3Bh: DS:DX
+DosOutcome currentFolder(Kernel&, Registers&);           // 47h: DL drive, DS:SI 64 bytes
+DosOutcome findFirst(Kernel&, Registers&);  // 4Eh: DS:DX pattern, CX attributes; the DTA
+DosOutcome findNext(Kernel&, Registers&);   // 4Fh: the DTA
+
+// File control blocks at DS:DX, normal or extended; AL answers (FcbFunctions.cpp).
+DosOutcome fcbOpen(Kernel&, Registers&);             // 0Fh
+DosOutcome fcbClose(Kernel&, Registers&);            // 10h
+DosOutcome fcbFindFirst(Kernel&, Registers&);        // 11h: the entry to the DTA
+DosOutcome fcbFindNext(Kernel&, Registers&);         // 12h
+DosOutcome fcbDelete(Kernel&, Registers&);           // 13h: '?' matches
+DosOutcome fcbSequentialRead(Kernel&, Registers&);   // 14h: a record to the DTA
+DosOutcome fcbSequentialWrite(Kernel&, Registers&);  // 15h
+DosOutcome fcbCreate(Kernel&, Registers&);           // 16h
+DosOutcome fcbRename(Kernel&, Registers&);           // 17h: the new name at 11h
+DosOutcome fcbRandomRead(Kernel&, Registers&);       // 21h
+DosOutcome fcbRandomWrite(Kernel&, Registers&);      // 22h
+DosOutcome fcbFileSize(Kernel&, Registers&);         // 23h: records, in the random record
+DosOutcome fcbSetRandomRecord(Kernel&, Registers&);  // 24h
+DosOutcome fcbBlockRead(Kernel&, Registers&);        // 27h: CX records
+DosOutcome fcbBlockWrite(Kernel&, Registers&);       // 28h: CX records, 0 sets the size
 
 // Memory (MemoryFunctions.cpp).
 DosOutcome allocateMemory(Kernel&, Registers&);  // 48h: BX paragraphs; AX = segment

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/dos/DosAnswer.h"
 #include "host/dos/DosFunctions.h"
 #include "host/dos/FileAccess.h"
 #include "host/dos/FileIo.h"
@@ -25,17 +26,6 @@ constexpr uint16_t VOLUME_ATTRIBUTE = 0x08;
 constexpr uint16_t FOLDER_ATTRIBUTE = 0x10;
 constexpr uint16_t ARCHIVE_ATTRIBUTE = 0x20;
 constexpr uint16_t SETTABLE_ATTRIBUTES = 0x27;  // read-only, hidden, system, archive
-
-DosOutcome failWith(Registers& regs, DosError error) {
-  fail(regs, error);
-  return DosOutcome::resume;
-}
-
-DosOutcome succeedWith(Registers& regs, uint16_t ax) {
-  regs.ax() = ax;
-  succeed(regs);
-  return DosOutcome::resume;
-}
 
 template <typename T>
 const DosError* errorIn(const std::variant<T, DosError>& v) {
@@ -212,7 +202,7 @@ DosOutcome extendedOpen(Kernel& kernel, Registers& regs) {
   const uint8_t action = lowByte(regs.dx());
   const uint8_t ifExists = action & IF_EXISTS_MASK;
   const uint8_t ifMissing = action >> 4;
-  if (ifExists > REPLACE_IT || ifMissing > CREATE_IT || action == 0) {
+  if (ifExists > REPLACE_IT || ifMissing > CREATE_IT) {
     return failWith(regs, DosError::invalidFunction);
   }
   auto located = locateName(kernel, regs.ds(), regs.si());
@@ -246,8 +236,7 @@ DosOutcome closeHandle(Kernel& kernel, Registers& regs) {
   setHandle(kernel, kernel.currentProcess(), regs.bx(), CLOSED_HANDLE);
   const DosError error = kernel.files().release(file->index);
   if (error != DosError::none) return failWith(regs, error);
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 DosOutcome readHandle(Kernel& kernel, Registers& regs) {
@@ -285,8 +274,7 @@ DosOutcome deleteFile(Kernel& kernel, Registers& regs) {
   const int error = errno;
   ::close(parent.fd);
   if (result != 0) return failWith(regs, dosErrorOf(error, DosError::fileNotFound));
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 DosOutcome seekHandle(Kernel& kernel, Registers& regs) {
@@ -334,8 +322,7 @@ DosOutcome fileAttributes(Kernel& kernel, Registers& regs) {
   // Hidden, system and archive have no place on the host: only read-only is kept.
   const DosError error = setReadOnly(named, (regs.cx() & READ_ONLY_ATTRIBUTE) != 0);
   if (error != DosError::none) return failWith(regs, error);
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 DosOutcome duplicateHandle(Kernel& kernel, Registers& regs) {
@@ -353,14 +340,12 @@ DosOutcome forceDuplicateHandle(Kernel& kernel, Registers& regs) {
   if (!file || regs.cx() >= handleCount(kernel, psp))
     return failWith(regs, DosError::invalidHandle);
   if (regs.cx() == regs.bx()) {
-    succeed(regs);
-    return DosOutcome::resume;
+    return succeeded(regs);
   }
   if (const auto old = fileOfHandle(kernel, psp, regs.cx())) (void)kernel.files().release(*old);
   kernel.files().retain(file->index);
   setHandle(kernel, psp, regs.cx(), file->index);
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 DosOutcome renameFile(Kernel& kernel, Registers& regs) {
@@ -394,8 +379,7 @@ DosOutcome renameFile(Kernel& kernel, Registers& regs) {
     if (error == EINVAL || error == EEXIST) return failWith(regs, DosError::accessDenied);
     return failWith(regs, dosErrorOf(error, DosError::fileNotFound));
   }
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 DosOutcome fileDateTime(Kernel& kernel, Registers& regs) {
@@ -412,8 +396,7 @@ DosOutcome fileDateTime(Kernel& kernel, Registers& regs) {
       if (::futimens(open.fd, times) != 0)
         return failWith(regs, dosErrorOf(errno, DosError::accessDenied));
     }
-    succeed(regs);
-    return DosOutcome::resume;
+    return succeeded(regs);
   }
   uint32_t stamp = 0;
   if (open.stamp) {
@@ -427,8 +410,7 @@ DosOutcome fileDateTime(Kernel& kernel, Registers& regs) {
   }
   regs.cx() = static_cast<uint16_t>(stamp);
   regs.dx() = static_cast<uint16_t>(stamp >> 16);
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 DosOutcome setHandleCount(Kernel& kernel, Registers& regs) {
@@ -442,8 +424,7 @@ DosOutcome setHandleCount(Kernel& kernel, Registers& regs) {
       if (fileOfHandle(kernel, psp, h)) return failWith(regs, DosError::tooManyOpenFiles);
     }
     if (wanted > PREFIX_HANDLES) kernel.memory().write16(psp, psp::HANDLE_COUNT, wanted);
-    succeed(regs);
-    return DosOutcome::resume;
+    return succeeded(regs);
   }
   const auto paragraphs = static_cast<uint16_t>((uint32_t{wanted} + 15) / 16);
   const ArenaResult block = kernel.arena().allocate(paragraphs, psp);
@@ -460,8 +441,7 @@ DosOutcome setHandleCount(Kernel& kernel, Registers& regs) {
   memory.write16(psp, psp::HANDLE_COUNT, wanted);
   memory.write16(psp, psp::HANDLE_TABLE, 0);
   memory.write16(psp, psp::HANDLE_TABLE + 2, block.segment);
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 DosOutcome commitFile(Kernel& kernel, Registers& regs) {
@@ -470,8 +450,7 @@ DosOutcome commitFile(Kernel& kernel, Registers& regs) {
   if (file->file->kind == FileKind::disk && ::fsync(file->file->fd) != 0 && errno != EINVAL) {
     return failWith(regs, dosErrorOf(errno, DosError::writeFault));
   }
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 }  // namespace rts86::host

@@ -20,6 +20,7 @@ constexpr uint8_t CONSOLE_LINE_CAPACITY = 127;
 constexpr uint8_t LF = 0x0A;
 constexpr uint32_t BEFORE_START = 0x80000000;
 constexpr size_t CLOCK_RECORD = 6;
+constexpr size_t INPUT_BUFFER_BYTES = 4096;
 
 void store(AddressSpace& memory, uint16_t segment, uint16_t offset, const uint8_t* bytes,
            size_t count) {
@@ -110,6 +111,25 @@ TransferResult readClock(Kernel& kernel, uint16_t segment, uint16_t offset, uint
   return {DosOutcome::resume, DosError::none, got};
 }
 
+// Writes all of `bytes` by `writeFrom(done)` calls that write the rest from `done` on.
+// What was written stands; a write that wrote nothing fails with the host's error.
+template <typename WriteFrom>
+TransferResult writeAll(const std::vector<uint8_t>& bytes, WriteFrom writeFrom) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = writeFrom(done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (done == 0) {
+        return {DosOutcome::resume, dosErrorOf(n < 0 ? errno : ENOSPC, DosError::writeFault), 0};
+      }
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return {DosOutcome::resume, DosError::none, static_cast<uint16_t>(done)};
+}
+
 TransferResult writeDisk(OpenFile& file, const std::vector<uint8_t>& bytes) {
   if (file.position >= BEFORE_START) return {DosOutcome::resume, DosError::accessDenied, 0};
   file.deviceInfo &= static_cast<uint16_t>(~device_info::FILE_NOT_WRITTEN);
@@ -119,51 +139,53 @@ TransferResult writeDisk(OpenFile& file, const std::vector<uint8_t>& bytes) {
     }
     return {};
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(file.position) + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // What was written stands; a write that wrote nothing fails with the host's error.
-      if (done == 0)
-        return {DosOutcome::resume, dosErrorOf(n < 0 ? errno : ENOSPC, DosError::writeFault), 0};
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  file.position += static_cast<uint32_t>(done);
-  return {DosOutcome::resume, DosError::none, static_cast<uint16_t>(done)};
+  const TransferResult result = writeAll(bytes, [&](size_t done) {
+    return ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
+                    static_cast<off_t>(file.position) + static_cast<off_t>(done));
+  });
+  file.position += result.count;
+  return result;
 }
 
 TransferResult writeHost(Kernel& kernel, OpenFile& file, const std::vector<uint8_t>& bytes) {
   kernel.console().flush();  // what the program wrote to standard output shows first
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (done == 0)
-        return {DosOutcome::resume, dosErrorOf(n < 0 ? errno : EIO, DosError::writeFault), 0};
-      break;
+  return writeAll(bytes, [&](size_t done) {
+    return ::write(file.fd, bytes.data() + done, bytes.size() - done);
+  });
+}
+
+// Reads what the host has of a redirected input (a pipe gives what is there, a file a
+// buffer's worth); false at its end.
+bool fillInput(Kernel& kernel, OpenFile& file) {
+  if (file.inputEnded) return false;
+  char bytes[INPUT_BUFFER_BYTES];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) {
+      if (kernel.console().stopRequested()) {
+        // The user asked to stop while the program waited for its input.
+        kernel.endProcess(EndCause::abandoned, 0);
+        return false;
+      }
+      continue;
     }
-    done += static_cast<size_t>(n);
+    if (n <= 0) {
+      file.inputEnded = true;
+      return false;
+    }
+    file.inputBuffer.assign(bytes, static_cast<size_t>(n));
+    file.inputAt = 0;
+    return true;
   }
-  return {DosOutcome::resume, DosError::none, static_cast<uint16_t>(done)};
 }
 
 }  // namespace
 
 std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) {
   if (file.kind == FileKind::hostInput) {
-    if (file.lookahead) {
-      const auto byte = file.lookahead;
-      if (take) file.lookahead.reset();
-      return byte;
-    }
     // The keys of --keys come before the file's bytes; a typed key is only for a read
     // that takes it, as on the console, so a look with none pressed sees the file.
-    if (!file.keysUsedUp) {
+    if (!file.inputBuffered() && !file.keysUsedUp) {
       if (!take) {
         if (const auto key = kernel.console().peekKey()) return key;
       } else {
@@ -172,21 +194,10 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
         file.keysUsedUp = true;
       }
     }
-    if (file.inputEnded) return std::nullopt;
-    uint8_t byte = 0;
-    for (;;) {
-      const ssize_t n = ::read(file.fd, &byte, 1);
-      if (n < 0 && errno == EINTR) {
-        if (kernel.console().stopRequested()) return std::nullopt;
-        continue;
-      }
-      if (n != 1) {
-        file.inputEnded = true;
-        return std::nullopt;
-      }
-      if (!take) file.lookahead = byte;
-      return byte;
-    }
+    if (!file.inputBuffered() && !fillInput(kernel, file)) return std::nullopt;
+    const auto byte = static_cast<uint8_t>(file.inputBuffer[file.inputAt]);
+    if (take) ++file.inputAt;
+    return byte;
   }
   if (file.kind == FileKind::disk) {
     if (file.position >= BEFORE_START) return std::nullopt;
@@ -199,7 +210,7 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
 }
 
 std::optional<uint8_t> pollInputByte(Kernel& kernel, OpenFile& file) {
-  if (file.kind == FileKind::hostInput && !file.lookahead && !file.keysUsedUp) {
+  if (file.kind == FileKind::hostInput && !file.inputBuffered() && !file.keysUsedUp) {
     const auto key = kernel.console().peekKey();
     if (key) kernel.console().dropKey();
     return key;
@@ -236,6 +247,10 @@ TransferResult readFile(Kernel& kernel, OpenFile& file, uint16_t segment, uint16
 TransferResult writeFile(Kernel& kernel, OpenFile& file, uint16_t segment, uint16_t offset,
                          uint16_t count) {
   if (!file.writable()) return {DosOutcome::resume, DosError::accessDenied, 0};
+  // A redirected standard output or error shows, as a file does, that it was written.
+  if (!file.isDevice() && count != 0) {
+    file.deviceInfo &= static_cast<uint16_t>(~device_info::FILE_NOT_WRITTEN);
+  }
   switch (file.kind) {
     case FileKind::console:
       if (kernel.takeWaitingBreak()) return {DosOutcome::ctrlBreak, DosError::none, 0};

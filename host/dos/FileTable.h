@@ -54,13 +54,16 @@ struct OpenFile {
   uint8_t mode = open_mode::READ_WRITE;
   uint16_t deviceInfo = 0;  // a file's: its drive, FILE_NOT_WRITTEN until written
   uint32_t position = 0;    // a disk file's; from 80000000h on it is before the start
+  uint16_t fcbOwner = 0;    // the process that opened it by FCB (it has no handle)
   // A date and time set by 57h, given to the host file at its close.
   std::optional<uint32_t> stamp{};
-  // A byte of a hostInput read ahead by a status check, not yet taken.
-  std::optional<uint8_t> lookahead{};
+  // A hostInput's bytes read from the host and not yet taken, from `inputAt` on.
+  std::string inputBuffer{};
+  size_t inputAt = 0;
   bool inputEnded = false;  // a hostInput read to its end
   bool keysUsedUp = false;  // a hostInput's keys of --keys, read before its bytes
 
+  bool inputBuffered() const { return inputAt < inputBuffer.size(); }
   bool readable() const { return (mode & open_mode::ACCESS_MASK) != open_mode::WRITE; }
   bool writable() const { return (mode & open_mode::ACCESS_MASK) != open_mode::READ; }
   bool isDevice() const { return (deviceInfo & device_info::IS_DEVICE) != 0; }

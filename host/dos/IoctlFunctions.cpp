@@ -1,6 +1,7 @@
 // IOCTL (44h): the device information of handles, their status, and what DOS tells of
 // its drives.
 
+#include "host/dos/DosAnswer.h"
 #include "host/dos/DosFunctions.h"
 #include "host/dos/FileAccess.h"
 #include "host/dos/FileIo.h"
@@ -13,17 +14,6 @@ constexpr uint8_t READY = 0xFF;
 constexpr uint8_t NOT_READY = 0x00;
 constexpr uint16_t FIXED_MEDIUM = 1;
 constexpr uint8_t DEFAULT_DRIVE = 0;
-
-DosOutcome failWith(Registers& regs, DosError error) {
-  fail(regs, error);
-  return DosOutcome::resume;
-}
-
-DosOutcome answer(Registers& regs, uint16_t ax) {
-  regs.ax() = ax;
-  succeed(regs);
-  return DosOutcome::resume;
-}
 
 bool inputReady(Kernel& kernel, OpenFile& file) {
   switch (file.kind) {
@@ -46,7 +36,7 @@ DosOutcome deviceInformation(Kernel& kernel, Registers& regs) {
   const auto file = fileOfCurrentHandle(kernel, regs.bx());
   if (!file) return failWith(regs, DosError::invalidHandle);
   regs.dx() = file->file->deviceInfo;
-  return answer(regs, regs.dx());
+  return succeedWith(regs, regs.dx());
 }
 
 DosOutcome setDeviceInformation(Kernel& kernel, Registers& regs) {
@@ -58,19 +48,19 @@ DosOutcome setDeviceInformation(Kernel& kernel, Registers& regs) {
   // Only raw mode may change.
   open.deviceInfo =
       static_cast<uint16_t>((open.deviceInfo & ~device_info::RAW) | (regs.dx() & device_info::RAW));
-  return answer(regs, open.deviceInfo);
+  return succeedWith(regs, open.deviceInfo);
 }
 
 DosOutcome inputStatusOf(Kernel& kernel, Registers& regs) {
   const auto file = fileOfCurrentHandle(kernel, regs.bx());
   if (!file) return failWith(regs, DosError::invalidHandle);
-  return answer(regs, inputReady(kernel, *file->file) ? READY : NOT_READY);
+  return succeedWith(regs, inputReady(kernel, *file->file) ? READY : NOT_READY);
 }
 
 DosOutcome outputStatusOf(Kernel& kernel, Registers& regs) {
   const auto file = fileOfCurrentHandle(kernel, regs.bx());
   if (!file) return failWith(regs, DosError::invalidHandle);
-  return answer(regs, file->file->kind == FileKind::hostInput ? NOT_READY : READY);
+  return succeedWith(regs, file->file->kind == FileKind::hostInput ? NOT_READY : READY);
 }
 
 std::optional<uint8_t> driveOfBl(Kernel& kernel, uint8_t number) {
@@ -81,26 +71,25 @@ std::optional<uint8_t> driveOfBl(Kernel& kernel, uint8_t number) {
 
 DosOutcome removableMedium(Kernel& kernel, Registers& regs) {
   if (!driveOfBl(kernel, lowByte(regs.bx()))) return failWith(regs, DosError::invalidDrive);
-  return answer(regs, FIXED_MEDIUM);
+  return succeedWith(regs, FIXED_MEDIUM);
 }
 
 DosOutcome remoteDrive(Kernel& kernel, Registers& regs) {
   if (!driveOfBl(kernel, lowByte(regs.bx()))) return failWith(regs, DosError::invalidDrive);
   regs.dx() = 0;  // a local drive
-  return answer(regs, regs.ax());
+  return succeedWith(regs, regs.ax());
 }
 
 DosOutcome remoteHandle(Kernel& kernel, Registers& regs) {
   if (!fileOfCurrentHandle(kernel, regs.bx())) return failWith(regs, DosError::invalidHandle);
   regs.dx() = 0;  // local
-  return answer(regs, regs.ax());
+  return succeedWith(regs, regs.ax());
 }
 
 DosOutcome logicalDriveMap(Kernel& kernel, Registers& regs) {
   if (!driveOfBl(kernel, lowByte(regs.bx()))) return failWith(regs, DosError::invalidDrive);
   setAl(regs, 0);  // one letter for each drive
-  succeed(regs);
-  return DosOutcome::resume;
+  return succeeded(regs);
 }
 
 using IoctlFunction = DosOutcome (*)(Kernel&, Registers&);

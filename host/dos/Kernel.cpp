@@ -218,9 +218,12 @@ DosOutcome Kernel::callFunction(Registers& regs) {
     writeText("^C\r\n");
     return DosOutcome::ctrlBreak;
   }
+  const bool endedBefore = end_.has_value();
   const DosOutcome outcome = function(*this, regs);
   if (outcome == DosOutcome::ctrlBreak) writeText("^C\r\n");
   recordFailure(regs, number);
+  // A function that ended the program (a stop asked for while it waited) returns nowhere.
+  if (outcome == DosOutcome::resume && end_ && !endedBefore) return DosOutcome::ended;
   return outcome;
 }
 

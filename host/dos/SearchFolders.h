@@ -14,15 +14,19 @@ namespace rts86::host {
 struct SearchFolder {
   uint8_t drive = 0;
   DosComponents folder;
+  // The folder's entries as find first read them; find next goes on through these, so
+  // that a search of a large folder reads it once.
+  std::vector<DirectoryEntry> entries{};
 };
 
 class SearchFolders {
  public:
   static constexpr uint16_t CAPACITY = 64;
-  // The token (1 to CAPACITY) of `folder`, entered if new.
-  uint16_t tokenOf(const SearchFolder& folder);
-  // The folder of a token; nullopt for one that names nothing (a DTA the program changed).
-  std::optional<SearchFolder> folderOf(uint16_t token) const;
+  // The token (1 to CAPACITY) of `folder`'s drive and folder, entered if new, its
+  // entries replaced by `folder`'s.
+  uint16_t tokenOf(SearchFolder folder);
+  // The folder of a token; nullptr for one that names nothing (a DTA the program changed).
+  const SearchFolder* folderOf(uint16_t token) const;
 
  private:
   std::vector<SearchFolder> folders_;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,9 +131,9 @@ TEST(DosPrograms, FoldersFindRenameAttributesDatesAndIoctl) {
             "rename 1\r\nSUB\\?.*: A.TXT C.DAT (18)\r\nsize 3 date 2a43\r\n"
             "read-only 1\r\nattributes 21\r\ndelete read-only -5\r\n"
             "chdir 1\r\ncwd 'SUB'\r\nrmdir current -16\r\nrmdir full -5\r\nrmdir empty 1\r\n"
-            "ioctl 0 0042 1 0042 2 0042 3 80c0 4 a0c0\r\n"
+            "ioctl 0 0042 1 0002 2 0042 3 80c0 4 a0c0\r\n"
             "ioctl nul 8084\r\nioctl 02 -1\r\nnul took 4\r\nto con\r\n")
-      << "stdin, stdout and stderr are files here; CON is the console";
+      << "stdin, stdout (written) and stderr are files here; CON is the console";
   EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
   EXPECT_FALSE(std::filesystem::exists(folder / "b.dat"));
 }
@@ -172,6 +173,37 @@ TEST(DosPrograms, NoNameLeadsOutOfTheDrive) {
   }
   EXPECT_EQ(outside, 1u) << "nothing made outside the drive";
   EXPECT_FALSE(std::filesystem::exists(scratch / "escaped.txt"));
+}
+
+// A program waiting for input from a pipe that stays open is stopped by Ctrl-\ at the
+// terminal (SIGQUIT), as any run with stdin not a terminal is.
+TEST(DosPrograms, AProgramWaitingForItsInputIsStoppedFromTheTerminal) {
+  int input[2];
+  int output[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(input[0], 0);
+    ::dup2(output[1], 1);
+    ::close(input[1]);
+    ::close(output[0]);
+    const std::string name = program("waitin.com");
+    ::execl(RTS86_COMMAND, RTS86_COMMAND, name.c_str(), static_cast<char*>(nullptr));
+    ::_exit(121);
+  }
+  ::close(input[0]);
+  ::close(output[1]);
+  char ready[8] = {};
+  ASSERT_EQ(::read(output[0], ready, 7), 7) << "the program says it is ready, then waits";
+  EXPECT_EQ(std::string(ready), "ready\r\n");
+  ::kill(child, SIGQUIT);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  ::close(input[1]);
+  ::close(output[0]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/host/support/KernelFixture.h"
@@ -132,6 +133,59 @@ TEST_F(FileFunctionsTest, AReadOnlyDriveRefusesEveryChange) {
   EXPECT_EQ(read(static_cast<uint16_t>(handle), 10), "kept");
   EXPECT_EQ(write(static_cast<uint16_t>(handle), "x"), -5) << "opened for reading";
   EXPECT_EQ(other.read("keep.txt"), "kept");
+}
+
+// 6Ch: DL's low half says what to do with a file that exists, its high half with one
+// that does not; CX answers what was done.
+TEST_F(FileFunctionsTest, ExtendedOpenActsAsItsActionSays) {
+  scratch.write("there.txt", "old");
+  struct Case {
+    std::string name;
+    uint16_t action;
+    int result;  // -error, or CX on success
+  };
+  const Case cases[] = {
+      {"THERE.TXT", 0x01, 1},                             // open it
+      {"THERE.TXT", 0x00, -0x50}, {"NEW.TXT", 0x01, -2},  // does not exist, and may not be made
+      {"NEW.TXT", 0x10, 2},                               // made
+      {"THERE.TXT", 0x12, 3},                             // replaced
+      {"THERE.TXT", 0x13, -1},                            // no such action
+  };
+  for (const Case& c : cases) {
+    poke(kName, c.name + std::string(1, '\0'));
+    regs.si() = kName;
+    regs.bx() = 2;
+    regs.cx() = 0;
+    regs.dx() = c.action;
+    regs.ax() = 0x6C00;
+    const int result = finish(kernel.callFunction(regs));
+    EXPECT_EQ(result < 0 ? result : regs.cx(), c.result) << c.name << " " << c.action;
+    if (result > 0) {
+      EXPECT_GE(callHandle(0x3E00, result), 0);
+    }
+  }
+  EXPECT_EQ(scratch.read("there.txt"), "") << "replaced";
+  EXPECT_TRUE(std::filesystem::exists(scratch / "new.txt"));
+}
+
+TEST_F(FileFunctionsTest, ATemporaryFileGetsANewNameInItsFolder) {
+  ASSERT_GE(callNamed(0x39, "TMP"), 0);
+  regs.cx() = 0;
+  poke(kName + 20, std::string(13, 'x'));
+  const int first = callNamed(0x5A, "TMP\\");
+  ASSERT_GE(first, 5);
+  const std::string name = peek(kName, 20).c_str();
+  EXPECT_EQ(name.substr(0, 4), "TMP\\");
+  EXPECT_EQ(name.size(), 4u + 8u) << name;
+  const int second = callNamed(0x5A, "TMP");
+  ASSERT_GE(second, 5);
+  EXPECT_NE(std::string(peek(kName, 20).c_str()), name);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch / "tmp")) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);
 }
 
 TEST_F(FileFunctionsTest, TooManyOpenFilesIsErrorFour) {
@@ -278,6 +332,12 @@ TEST_F(FileFunctionsTest, FoldersAndTheCurrentFolder) {
   regs.dx() = 9;
   call(0x36);
   EXPECT_EQ(regs.ax(), 0xFFFF);
+  call(0x1B);
+  EXPECT_EQ(al(regs), 64);
+  EXPECT_EQ(memory.read8(regs.ds(), regs.bx()), 0xF8) << "a fixed disk";
+  regs.dx() = 9;
+  call(0x1C);
+  EXPECT_EQ(al(regs), 0xFF);
 }
 
 TEST_F(FileFunctionsTest, IoctlTellsDevicesFromFiles) {

@@ -3,20 +3,7 @@
 #include "dos21.h"
 
 char dta[43];
-char name[80];
 char name2[80];
-
-int named(ax, text, cx)
-unsigned ax;
-char *text;
-unsigned cx;
-{
-  strcpy(name, text);
-  rax = ax;
-  rcx = cx;
-  rdx = (unsigned)name;
-  return call21();
-}
 
 void list(pattern, attributes)
 char *pattern;

@@ -28,3 +28,19 @@ int call21()
 #endasm
   return (rflags & 1) ? -(int)rax : (int)rax;
 }
+
+/* Calls AX with DS:DX the name `text` (in `name`, which may also be filled by hand)
+   and CX. */
+char name[300];
+
+int named(ax, text, cx)
+unsigned ax;
+char *text;
+unsigned cx;
+{
+  strcpy(name, text);
+  rax = ax;
+  rcx = cx;
+  rdx = (unsigned)name;
+  return call21();
+}

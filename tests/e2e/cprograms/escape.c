@@ -2,20 +2,7 @@
 #include <stdio.h>
 #include "dos21.h"
 
-char name[300];
 char name2[80];
-
-int named(ax, text, cx)
-unsigned ax;
-char *text;
-unsigned cx;
-{
-  strcpy(name, text);
-  rax = ax;
-  rcx = cx;
-  rdx = (unsigned)name;
-  return call21();
-}
 
 char *escapes[] = {
   "..\\..\\outside\\secret.txt", "C:\\..\\outside\\secret.txt", "\\..\\..\\..\\etc\\passwd",

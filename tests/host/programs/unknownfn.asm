@@ -1,6 +1,6 @@
-; Calls DOS functions the kernel does not provide: 5Fh (network redirection) twice, then 0Fh
-; (open a file by FCB). Each must fail as DOS fails a call: 5Fh with CF set and AX = 1,
-; 0Fh with AL = FFh. Return code 0 when they did, else the number of the check that
+; Calls DOS functions the kernel does not provide: 5Fh (network redirection) twice, then 29h
+; (parse a name into an FCB). Each must fail as DOS fails a call: 5Fh with CF set and AX = 1,
+; 29h with AL = FFh. Return code 0 when they did, else the number of the check that
 ; did not.
 %include "dos.inc"
         org 100h
@@ -16,7 +16,7 @@
         int 21h
         mov bl, 2
         jnc .wrong
-        mov ah, 0Fh
+        mov ah, 29h
         mov dx, 5Ch
         int 21h
         mov bl, 3
