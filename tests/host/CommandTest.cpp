@@ -186,7 +186,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
       {{program("unknownfn.com")},
        0,
        "",
-       "rts86: DOS function 5Fh is not provided\nrts86: DOS function 29h is not provided\n"},
+       "rts86: DOS function 5Fh is not provided\nrts86: DOS function 5Dh is not provided\n"},
       {{"/nonexistent/x.com"}, 127, "", "rts86: /nonexistent/x.com: No such file or directory\n"},
       {{program("exitcode.com"), "--then", "/nonexistent/x.com"},
        127,

@@ -121,7 +121,7 @@ TEST_F(ProgramRunTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
   EXPECT_EQ(outcome.code, 0) << "the check that failed";
   EXPECT_EQ(diagnostics.str(),
             "rts86: DOS function 5Fh is not provided\n"
-            "rts86: DOS function 29h is not provided\n");
+            "rts86: DOS function 5Dh is not provided\n");
 }
 
 TEST_F(ProgramRunTest, FilesThatCannotBeLoadedLeaveTheMemoryAsItWas) {
