@@ -7,6 +7,7 @@
 #include "debugger/DebugState.h"
 #include "host/ResidentEntries.h"
 #include "host/dos/KernelEntries.h"
+#include "host/dos/ProcessLoader.h"
 #include "host/dos/ProgramSegmentPrefix.h"
 #include "host/loader/ProgramLoader.h"
 #include "resident/ResidentImage.h"
@@ -16,10 +17,13 @@
 namespace rts86::host {
 namespace {
 
-// The CPU runs in slices, so that a stop asked for at the terminal is seen soon.
-constexpr uint64_t SLICE_INSTRUCTIONS = 1u << 20;
+// The CPU runs in slices, each followed by a look up from the program. An instruction
+// is bounded work (a repeated string instruction counts each repetition, a console text
+// ends its slice early: see PacedConsole), so a slice lasts well under a millisecond.
+constexpr uint64_t SLICE_INSTRUCTIONS = 1u << 14;
+// How often the output the program has written is shown.
+constexpr std::chrono::milliseconds FLUSH_INTERVAL{10};
 constexpr uint16_t INITIAL_FLAGS = 0x0202;  // IF set
-constexpr uint16_t OWNER_BEING_LOADED = 0x0008;
 // The module's program file asks for all the memory there is.
 constexpr uint32_t RESIDENT_MAX_PARAGRAPHS = 0xFFFF;
 constexpr std::string_view RESIDENT_PROGRAM_PATH = "C:\\RESIDENT.EXE";
@@ -27,45 +31,18 @@ constexpr std::array<uint8_t, 2> RESIDENT_VECTORS{SERVICE_VECTOR, STATEMENT_VECT
 
 }  // namespace
 
-Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
+Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc)
     : console_(console),
       cpu_(memory_),
-      kernel_(memory_, console, diagnostics),
+      pc_(memory_, console, diagnostics, cpu_, pc),
+      pacedConsole_(pc_.console(), cpu_),
+      kernel_(memory_, pacedConsole_, pc_.diagnostics()),
       moduleDos_(kernel_),
-      debuggerWatch_(moduleDos_, memory_, console, diagnostics),
-      diagnostics_(diagnostics) {
+      debuggerWatch_(moduleDos_, memory_, pc_.console(), pc_.diagnostics()),
+      diagnostics_(pc_.diagnostics()) {
   installKernel(kernel_, cpu_);
-}
-
-std::optional<Machine::NewProcess> Machine::createProcess(std::string_view dosPath,
-                                                          uint32_t minParagraphs,
-                                                          uint32_t maxParagraphs,
-                                                          std::string_view tail,
-                                                          std::string& error) {
-  MemoryArena& arena = kernel_.arena();
-  const std::vector<uint8_t> environment = environmentBlock(dosPath);
-  const auto environmentParagraphs = static_cast<uint16_t>((environment.size() + 15) / 16);
-  const ArenaResult environmentBlock = arena.allocate(environmentParagraphs, OWNER_BEING_LOADED);
-  const uint32_t available = environmentBlock.ok() ? arena.largestFree() : 0;
-  const uint32_t blockParagraphs = programBlockParagraphs(minParagraphs, maxParagraphs, available);
-  if (blockParagraphs == 0) {
-    if (environmentBlock.ok()) (void)arena.release(environmentBlock.segment);
-    error = "not enough memory (it needs " + std::to_string(PREFIX_PARAGRAPHS + minParagraphs) +
-            " paragraphs, " + std::to_string(available) + " are free)";
-    return std::nullopt;
-  }
-  const ArenaResult block =
-      arena.allocate(static_cast<uint16_t>(blockParagraphs), OWNER_BEING_LOADED);
-  const uint16_t psp = block.segment;
-  (void)arena.setOwner(psp, psp);
-  (void)arena.setOwner(environmentBlock.segment, psp);
-  for (size_t i = 0; i < environment.size(); ++i) {
-    memory_.write8(environmentBlock.segment, static_cast<uint16_t>(i), environment[i]);
-  }
-  layProgramSegmentPrefix(memory_, psp,
-                          PrefixContents{static_cast<uint16_t>(psp + blockParagraphs), psp,
-                                         environmentBlock.segment, tail});
-  return NewProcess{psp, blockParagraphs};
+  kernel_.setWorkMeter(&pacedConsole_);
+  pc_.install(cpu_, kernel_);
 }
 
 void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
@@ -83,11 +60,14 @@ void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint1
 }
 
 std::optional<std::string> Machine::installResident() {
-  std::string error;
-  const auto process = createProcess(RESIDENT_PROGRAM_PATH, layout::IMAGE_PARAGRAPHS,
-                                     RESIDENT_MAX_PARAGRAPHS, "", error);
-  if (!process) return "the resident module cannot be loaded: " + error;
-  const uint16_t psp = process->psp;
+  const std::string variables = environmentStrings(kernel_.processes().variables);
+  const CreatedProcess created = createProcess(
+      kernel_, ProcessSetup{RESIDENT_PROGRAM_PATH, variables, layout::IMAGE_PARAGRAPHS,
+                            RESIDENT_MAX_PARAGRAPHS, "", 0});
+  if (const auto* failure = std::get_if<ProcessFailure>(&created)) {
+    return "the resident module cannot be loaded: " + failure->message;
+  }
+  const uint16_t psp = std::get<NewProcess>(created).psp;
   loadResidentImage(memory_, psp);
   const uint16_t code = residentCodeSegment(psp);
   const ResidentStartup startup{&memory_, &moduleDos_, psp};
@@ -102,6 +82,7 @@ std::optional<std::string> Machine::installResident() {
   const InstalledResident& installed =
       residents_.emplace_back(InstalledResident{Resident{memory_, debuggerWatch_, code}, psp});
   attachResidentEntries(cpu_, installed.resident);
+  kernel_.arena().protectOwner(psp);  // the module cannot be removed
   keptVectors_ = residentVectors();
   return std::nullopt;
 }
@@ -117,12 +98,25 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
   if (const auto* failure = std::get_if<LoadError>(&parsed)) {
     return RunOutcome{RunEnd::loadFailed, 0, failure->reason};
   }
-  const ProgramImage& image = std::get<ProgramImage>(parsed);
-  std::string error;
-  const auto process = createProcess(dosProgramPath(program.name), image.minParagraphs,
-                                     image.maxParagraphs, tail, error);
-  if (!process) return RunOutcome{RunEnd::loadFailed, 0, error};
-  const EntryState entry = placeProgram(image, memory_, process->psp, process->blockParagraphs);
+  if (const auto mcb = kernel_.arena().damagedMcb()) {
+    char where[8];
+    std::snprintf(where, sizeof where, "%04Xh", static_cast<unsigned>(*mcb));
+    return RunOutcome{RunEnd::memoryDestroyed, 0,
+                      std::string("the memory chain is destroyed (the control block at ") + where +
+                          " is bad), so no program can be loaded"};
+  }
+  const std::string path =
+      kernel_.drives().dosPathOfHostFile(program.name).value_or(dosProgramPath(program.name));
+  const std::string variables = environmentStrings(kernel_.processes().variables);
+  const CreatedProcess created = loadProcess(kernel_, cpu_.regs(), std::get<ProgramImage>(parsed),
+                                             ProcessSetup{path, variables, 0, 0, tail, 0});
+  if (const auto* failure = std::get_if<ProcessFailure>(&created)) {
+    return RunOutcome{RunEnd::loadFailed, 0, failure->message};
+  }
+  const uint16_t psp = std::get<NewProcess>(created).psp;
+  cpu_.regs().ax() = fillPrefixFcbs(kernel_, psp);
+  kernel_.clearFault();
+  kernel_.beginProcess(psp);
   debuggerWatch_.beginProgram(program.name);
   if (startInRunMode_) {
     // One above the blank's countdown: the first statement counts as the stop it skips.
@@ -130,7 +124,6 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
       DebugState{installed.resident}.setCountdown(POLL_INTERVAL + 1);
     }
   }
-  startAt(process->psp, entry.cs, entry.ip, entry.ss, entry.sp);
   const RunOutcome outcome = runUntilEnd();
   if (outcome.end == RunEnd::keptResident) {
     keptVectors_ = residentVectors();
@@ -211,24 +204,43 @@ RunOutcome Machine::runUntilStop() {
                         "instruction limit reached at " +
                             cpu_.describeLocation(cpu_.regs().cs(), cpu_.regs().ip)};
     }
-    const RunResult result = cpu_.run(std::min(SLICE_INSTRUCTIONS, instructionLimit_ - used));
-    const auto& end = kernel_.programEnd();
-    if (!end) console_.flush();  // an end flushed it
-    // Output that could not be written fails the run, however the program ended.
-    if (const auto error = console_.outputError()) {
-      return RunOutcome{RunEnd::outputFailed, 0, "cannot write the output (" + *error + ")"};
-    }
-    if (end) return endOf(*end);
-    if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
-    if (result.reason == StopReason::Halted) {
-      return RunOutcome{
-          RunEnd::fault, 0,
-          "HLT with no interrupt to end it at " + cpu_.describeLocation(result.cs, result.ip)};
-    }
-    if (result.reason == StopReason::StoppedByHost || console_.stopRequested()) {
-      return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
+    pacedConsole_.beginSlice();
+    const RunResult slice = cpu_.run(
+        std::min({SLICE_INSTRUCTIONS, instructionLimit_ - used, pc_.instructionsUntilDue()}));
+    if (auto outcome = lookUp(slice)) return std::move(*outcome);
+    pc_.housekeep(cpu_);
+  }
+}
+
+std::optional<RunOutcome> Machine::lookUp(const RunResult& slice) {
+  const auto& end = kernel_.programEnd();
+  if (!end) {  // an end flushed it
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextFlush_) {
+      console_.flush();
+      nextFlush_ = now + FLUSH_INTERVAL;
     }
   }
+  // Output that could not be written fails the run, however the program ended.
+  if (const auto error = console_.outputError()) {
+    return RunOutcome{RunEnd::outputFailed, 0, "cannot write the output (" + *error + ")"};
+  }
+  if (end) return endOf(*end);
+  if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
+  if (slice.reason == StopReason::Halted && !pc_.waitForInterrupt(cpu_)) {
+    return RunOutcome{
+        RunEnd::fault, 0,
+        "HLT with no interrupt to end it at " + cpu_.describeLocation(slice.cs, slice.ip)};
+  }
+  // A child that ended hands the CPU back to its parent (4Bh).
+  if (slice.reason == StopReason::StoppedByHost && kernel_.resumeParent(cpu_.regs())) {
+    return std::nullopt;
+  }
+  // A slice that ended early with none of the above was ended for this look.
+  if (console_.stopRequested()) {
+    return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
+  }
+  return std::nullopt;
 }
 
 }  // namespace rts86::host

@@ -85,6 +85,14 @@ DosOutcome resizeMemory(Kernel&, Registers&);    // 4Ah: ES = block, BX paragrap
 DosOutcome endProgram(Kernel&, Registers&);        // 00h: ends the program, as INT 20h
 DosOutcome terminateProgram(Kernel&, Registers&);  // 4Ch: AL = return code
 DosOutcome returnCode(Kernel&, Registers&);        // 4Dh: AX = code and how it ended
+DosOutcome keepProcess(Kernel&, Registers&);       // 31h: AL = code, DX paragraphs kept
+DosOutcome setProcess(Kernel&, Registers&);        // 50h: BX = prefix segment
+DosOutcome getProcess(Kernel&, Registers&);        // 51h, 62h: BX = prefix segment
+// 4Bh: AL = 00h runs DS:DX with the parameter block ES:BX, AL = 03h loads an overlay
+// (ExecFunction.cpp).
+DosOutcome execProgram(Kernel&, Registers&);
+// 29h: DS:SI parsed into the FCB at ES:DI by the flags in AL (ParseNameFunction.cpp).
+DosOutcome parseFileName(Kernel&, Registers&);
 
 // Interrupt vectors (VectorFunctions.cpp).
 DosOutcome setVector(Kernel&, Registers&);  // 25h: vector AL = DS:DX
@@ -94,5 +102,21 @@ DosOutcome getVector(Kernel&, Registers&);  // 35h: ES:BX = vector AL
 DosOutcome getDate(Kernel&, Registers&);     // 2Ah: CX year, DH month, DL day, AL weekday
 DosOutcome getTime(Kernel&, Registers&);     // 2Ch: CH hour, CL minute, DH second, DL 1/100 s
 DosOutcome dosVersion(Kernel&, Registers&);  // 30h: AL major, AH minor; BX = CX = 0
+DosOutcome setDate(Kernel&, Registers&);     // 2Bh: as 2Ah gives it; AL = 0, FFh invalid
+DosOutcome setTime(Kernel&, Registers&);     // 2Dh: as 2Ch gives it; AL = 0, FFh invalid
+
+// Settings (SystemSettings.cpp).
+DosOutcome breakCheck(Kernel&, Registers&);          // 33h: AL 00h-02h Ctrl-C check, 05h, 06h
+DosOutcome setVerify(Kernel&, Registers&);           // 2Eh: AL = 0 or 1
+DosOutcome getVerify(Kernel&, Registers&);           // 54h: AL = the verify flag
+DosOutcome switchCharacter(Kernel&, Registers&);     // 37h: AL 00h-03h, DL
+DosOutcome allocationStrategy(Kernel&, Registers&);  // 58h: AL 00h-03h, BX
+DosOutcome extendedError(Kernel&, Registers&);       // 59h: AX, BH, BL, CH (ExtendedError.cpp)
+
+// Country and code page (CountryFunctions.cpp).
+DosOutcome countryInfo(Kernel&, Registers&);          // 38h: DS:DX = 34 bytes, BX = country
+DosOutcome leadByteTable(Kernel&, Registers&);        // 63h: DS:SI = the (empty) table
+DosOutcome extendedCountryInfo(Kernel&, Registers&);  // 65h: AL 01h-07h, 20h-23h
+DosOutcome codePage(Kernel&, Registers&);             // 66h: BX = DX = 437
 
 }  // namespace rts86::host

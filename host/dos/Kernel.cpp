@@ -8,7 +8,9 @@
 #include "host/dos/DosFunctions.h"
 #include "host/dos/FileIo.h"
 #include "host/dos/KernelLayout.h"
+#include "host/dos/ParentRegisters.h"
 #include "host/dos/ProcessHandles.h"
+#include "host/dos/ProgramClock.h"
 #include "host/dos/ProgramSegmentPrefix.h"
 #include "host/dos/RegisterBytes.h"
 
@@ -22,6 +24,18 @@ struct FunctionRange {
 };
 constexpr FunctionRange FCB_FUNCTIONS[] = {{0x0F, 0x17}, {0x21, 0x24}, {0x27, 0x29}};
 constexpr uint8_t FCB_FAILURE = 0xFF;
+// The functions that never report by CF (the FCB and console functions of DOS 1, and
+// the few later ones that cannot fail); a call of any other that returns with CF set
+// has failed.
+constexpr FunctionRange NO_CARRY_FUNCTIONS[] = {
+    {0x00, 0x37}, {0x4C, 0x4D}, {0x50, 0x55}, {0x59, 0x59}, {0x61, 0x64}};
+
+bool reportsByCarry(uint8_t number) {
+  for (const FunctionRange& range : NO_CARRY_FUNCTIONS) {
+    if (number >= range.first && number <= range.last) return false;
+  }
+  return true;
+}
 
 bool isFcbFunction(uint8_t number) {
   for (const FunctionRange& range : FCB_FUNCTIONS) {
@@ -80,32 +94,62 @@ Kernel::Kernel(AddressSpace& memory, ConsoleDevice& console, std::ostream& diagn
 
 void Kernel::beginProcess(uint16_t psp) {
   current_ = psp;
+  processes_.chain.clear();
+  processes_.parentReturnDue = false;
   end_.reset();
   pendingInput_.clear();
   setDta(psp, psp::TAIL_LENGTH);
 }
 
 void Kernel::endProcess(EndCause cause, uint8_t code) {
-  const uint16_t psp = current_;
-  if (psp != 0) {
-    if (cause != EndCause::keptResident) closeProcessHandles(*this, psp);
-    restoreVector(memory_, psp, psp::TERMINATE_VECTOR, 0x22);
-    restoreVector(memory_, psp, psp::BREAK_VECTOR, 0x23);
-    restoreVector(memory_, psp, psp::CRITICAL_VECTOR, 0x24);
-    if (cause != EndCause::keptResident) arena_.releaseOwnedBy(psp);
+  // A run that stops under a child (inputUsedUp, abandoned) stops under its parents too.
+  const bool runStops = cause == EndCause::inputUsedUp || cause == EndCause::abandoned;
+  std::vector<ExecRecord>& chain = processes_.chain;
+  for (;;) {
+    const uint16_t psp = current_;
+    if (psp != 0) {
+      if (cause != EndCause::keptResident) closeProcessHandles(*this, psp);
+      restoreVector(memory_, psp, psp::TERMINATE_VECTOR, 0x22);
+      restoreVector(memory_, psp, psp::BREAK_VECTOR, 0x23);
+      restoreVector(memory_, psp, psp::CRITICAL_VECTOR, 0x24);
+      if (cause != EndCause::keptResident) arena_.releaseOwnedBy(psp);
+    }
+    returnCode_ = makeWord(static_cast<uint8_t>(terminationType(cause)), code);
+    pendingInput_.clear();
+    if (chain.empty()) break;
+    current_ = chain.back().parent;
+    chain.pop_back();
+    if (!runStops) {
+      processes_.parentReturnDue = true;
+      return;
+    }
   }
-  returnCode_ = makeWord(static_cast<uint8_t>(terminationType(cause)), code);
   end_ = ProgramEnd{cause, code};
   current_ = 0;
-  pendingInput_.clear();
   console_.flush();
 }
 
-void Kernel::keepResident(uint16_t psp, uint32_t paragraphs) {
+void Kernel::beginChild(uint16_t child) {
+  processes_.chain.push_back(ExecRecord{child, current_});
+  current_ = child;
+  pendingInput_.clear();
+}
+
+bool Kernel::resumeParent(Registers& regs) {
+  if (!std::exchange(processes_.parentReturnDue, false)) return false;
+  restoreSavedRegisters(memory_, current_, regs);
+  return true;
+}
+
+LocalTime Kernel::now() const {
+  return shiftedTime(clock_(), system_.clockOffsetHundredths);
+}
+
+void Kernel::keepResident(uint16_t psp, uint32_t paragraphs, uint8_t code) {
   // A size the block cannot take leaves it whole.
   if (paragraphs <= 0xFFFF) (void)arena_.resize(psp, static_cast<uint16_t>(paragraphs));
   current_ = psp;
-  endProcess(EndCause::keptResident, 0);
+  endProcess(EndCause::keptResident, code);
 }
 
 uint16_t Kernel::takeReturnCode() {
@@ -147,6 +191,11 @@ void Kernel::writeDollarText(uint16_t segment, uint16_t offset) {
   }
 }
 
+void Kernel::recordFailure(const Registers& regs, uint8_t number) {
+  if (!regs.test(flag::CF) || !reportsByCarry(number)) return;
+  system_.lastError = extendedErrorOf(static_cast<DosError>(regs.ax()));
+}
+
 DosOutcome Kernel::callFunction(Registers& regs) {
   const uint8_t number = ah(regs);
   const DosFunction function = dosFunction(number);
@@ -160,12 +209,19 @@ DosOutcome Kernel::callFunction(Registers& regs) {
     }
     // It fails, in both of DOS's ways of saying so.
     fail(regs, DosError::invalidFunction);
+    system_.lastError = extendedErrorOf(DosError::invalidFunction);
     if (isFcbFunction(number)) setAl(regs, FCB_FAILURE);
     return DosOutcome::resume;
+  }
+  // With BREAK ON every call looks for Ctrl-C, not the console's alone.
+  if (system_.breakChecking && takeWaitingBreak()) {
+    writeText("^C\r\n");
+    return DosOutcome::ctrlBreak;
   }
   const bool endedBefore = end_.has_value();
   const DosOutcome outcome = function(*this, regs);
   if (outcome == DosOutcome::ctrlBreak) writeText("^C\r\n");
+  recordFailure(regs, number);
   // A function that ended the program (a stop asked for while it waited) returns nowhere.
   if (outcome == DosOutcome::resume && end_ && !endedBefore) return DosOutcome::ended;
   return outcome;

@@ -6,16 +6,21 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/console/ConsoleDevice.h"
 #include "host/dos/FileTable.h"
 #include "host/dos/MemoryArena.h"
+#include "host/dos/ProcessState.h"
 #include "host/dos/SearchFolders.h"
 #include "host/dos/StandardFiles.h"
+#include "host/dos/SystemState.h"
+#include "host/dos/WorkMeter.h"
 #include "host/drives/Drives.h"
 #include "machine/AddressSpace.h"
 #include "machine/Registers.h"
@@ -54,7 +59,7 @@ struct LocalTime {
   uint8_t second = 0;
   uint8_t hundredths = 0;
 };
-using ClockFn = LocalTime (*)();
+using ClockFn = std::function<LocalTime()>;
 LocalTime hostLocalTime();
 
 constexpr uint8_t KEY_BREAK = 0x03;  // Ctrl-C
@@ -86,11 +91,25 @@ class Kernel {
   uint16_t currentProcess() const { return current_; }
   void beginProcess(uint16_t psp);
   // Ends the running program: vectors 22h to 24h back from its prefix, its memory freed,
-  // its return code kept for 4Dh.
+  // its return code kept for 4Dh. A program that 4Bh started then returns to its parent
+  // (see resumeParent); one that the run stopped under (inputUsedUp, abandoned) ends
+  // with every parent that waits for it, and the run is over.
   void endProcess(EndCause cause, uint8_t code);
+  // Makes `child`, just created by 4Bh, the running program; its parent (the running
+  // one) waits for it with its registers on its own stack.
+  void beginChild(uint16_t child);
+  // After a child's end: the parent's registers back from its stack, SS:SP from its
+  // prefix at 2Eh, CS:IP from vector 22h (the child's return address), CF clear. False
+  // when no parent is to resume.
+  bool resumeParent(Registers& regs);
+  ProcessState& processes() { return processes_; }
+  SystemState& system() { return system_; }
   // Ends the program at `psp` keeping `paragraphs` of its block (all of it if it cannot
   // be resized so), as interrupt 27h does.
-  void keepResident(uint16_t psp, uint32_t paragraphs);
+  void keepResident(uint16_t psp, uint32_t paragraphs, uint8_t code = 0);
+  // 50h: the prefix DOS takes for the running program's (its owner of new memory, its
+  // handles, the one that ends on 4Ch), as DOS trusts the caller with it.
+  void setCurrentProcess(uint16_t psp) { current_ = psp; }
   // How the last program ended, until clearProgramEnd.
   const std::optional<ProgramEnd>& programEnd() const { return end_; }
   void clearProgramEnd() { end_.reset(); }
@@ -125,10 +144,21 @@ class Kernel {
   // the FCB functions, which answer in AL, AL = FFh.
   DosOutcome callFunction(Registers& regs);
 
-  void setClock(ClockFn clock) { clock_ = clock; }
-  LocalTime now() const { return clock_(); }
+  void setClock(ClockFn clock) { clock_ = std::move(clock); }
+  // Where the bytes the file functions move are counted; none by default. It must
+  // outlive the kernel.
+  void setWorkMeter(WorkMeter* meter) { workMeter_ = meter; }
+  void chargeWork(uint32_t bytes) {
+    if (workMeter_ != nullptr) workMeter_->charge(bytes);
+  }
+  // The date and time as programs see them: the host's clock moved by what they set.
+  LocalTime now() const;
 
  private:
+  // Keeps the extended error of a call that failed, for 59h: one that returned with CF
+  // set, of the functions that report by CF.
+  void recordFailure(const Registers& regs, uint8_t number);
+
   AddressSpace& memory_;
   ConsoleDevice& console_;
   std::ostream& diagnostics_;
@@ -145,6 +175,9 @@ class Kernel {
   std::string pendingInput_;
   std::bitset<256> reportedMissing_;
   ClockFn clock_ = hostLocalTime;
+  WorkMeter* workMeter_ = nullptr;
+  ProcessState processes_;
+  SystemState system_;
 };
 
 }  // namespace rts86::host

@@ -1,5 +1,6 @@
 #include "host/dos/KernelEntries.h"
 
+#include "host/dos/CountryInfo.h"
 #include "host/dos/KernelLayout.h"
 #include "host/dos/RegisterBytes.h"
 
@@ -128,6 +129,7 @@ void installKernel(Kernel& kernel, Cpu& cpu) {
     cpu.addHostEntry(KERNEL_SEGMENT, entry.offset, entry.function, &kernel);
     writeVector(memory, entry.vector, entry.offset);
   }
+  layCountryTables(memory);
   kernel.arena().reset();
 }
 

@@ -23,8 +23,10 @@ constexpr uint16_t DEFAULT_HANDLER = 0x20;
 // that did not come from an INT 21h instruction.
 constexpr uint16_t REISSUE_DOS_CALL = 0x24;
 constexpr uint16_t KERNEL_CODE_END = 0x30;
-// The media descriptor byte that 1Bh and 1Ch point DS:BX at (F8h, a fixed disk).
-constexpr uint16_t MEDIA_DESCRIPTOR = KERNEL_CODE_END;
+// From KERNEL_CODE_END: the country tables (CountryInfo.h), up to country_layout::END.
+// After them the media descriptor byte that 1Bh and 1Ch point DS:BX at (F8h, a fixed
+// disk).
+constexpr uint16_t MEDIA_DESCRIPTOR = 0xDE;
 
 // The arena: its first control block, and the end of conventional memory.
 constexpr uint16_t FIRST_MCB = 0x0060;

@@ -33,6 +33,10 @@ struct ArenaResult {
   bool ok() const { return error == DosError::none; }
 };
 
+// Which free block an allocation takes (function 58h): the first that is large enough,
+// the smallest that is, or the last that is (taking the top of it).
+enum class FitStrategy : uint8_t { first = 0, best = 1, last = 2 };
+
 class MemoryArena {
  public:
   // The chain starts at firstMcb and ends at the segment `top` (exclusive).
@@ -44,10 +48,11 @@ class MemoryArena {
   // The blocks in chain order; nullopt when the chain is damaged.
   std::optional<std::vector<MemoryBlock>> blocks() const;
 
-  // Gives the first free block of at least `paragraphs` to `owner` (first fit), splitting
-  // off the rest. On failure: insufficientMemory and the largest free size, or
+  // Gives a free block of at least `paragraphs` to `owner`, chosen by `strategy`,
+  // splitting off the rest. On failure: insufficientMemory and the largest free size, or
   // arenaTrashed.
-  ArenaResult allocate(uint16_t paragraphs, uint16_t owner);
+  ArenaResult allocate(uint16_t paragraphs, uint16_t owner,
+                       FitStrategy strategy = FitStrategy::first);
 
   // The size of the largest free block (0 when the chain is damaged).
   uint16_t largestFree();
@@ -66,6 +71,15 @@ class MemoryArena {
   // Hands the block at `segment` to another owner.
   DosError setOwner(uint16_t segment, uint16_t owner);
 
+  // The blocks of `owner` can no longer be freed or resized: release and resize answer
+  // invalidBlock for them, as for a segment that is no block. For the resident module,
+  // which cannot be removed. Until reset.
+  void protectOwner(uint16_t owner) { protectedOwners_.push_back(owner); }
+
+  // The control block where the chain is broken (a bad signature, or a size that runs
+  // past the memory's end); nullopt while the chain is whole.
+  std::optional<uint16_t> damagedMcb() const;
+
  private:
   std::optional<MemoryBlock> blockAt(uint16_t mcb) const;
   void write(const MemoryBlock& block);
@@ -75,9 +89,12 @@ class MemoryArena {
   // Cuts `block` to `paragraphs`, the rest becoming a free block after it.
   void split(MemoryBlock block, uint16_t paragraphs);
 
+  bool isProtected(const MemoryBlock& block) const;
+
   AddressSpace& memory_;
   uint16_t firstMcb_;
   uint16_t top_;
+  std::vector<uint16_t> protectedOwners_;
 };
 
 }  // namespace rts86::host

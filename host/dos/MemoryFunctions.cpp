@@ -6,7 +6,8 @@
 namespace rts86::host {
 
 DosOutcome allocateMemory(Kernel& kernel, Registers& regs) {
-  const ArenaResult result = kernel.arena().allocate(regs.bx(), kernel.currentProcess());
+  const ArenaResult result = kernel.arena().allocate(
+      regs.bx(), kernel.currentProcess(), fitStrategy(kernel.system().allocationStrategy));
   if (result.ok()) {
     regs.ax() = result.segment;
     succeed(regs);

@@ -1,4 +1,5 @@
-// Ending a program and asking how the last one ended.
+// Ending a program, keeping it resident, asking how the last one ended, and the
+// running program's prefix.
 
 #include "host/dos/DosFunctions.h"
 #include "host/dos/RegisterBytes.h"
@@ -13,6 +14,21 @@ DosOutcome endProgram(Kernel& kernel, Registers&) {
 DosOutcome terminateProgram(Kernel& kernel, Registers& regs) {
   kernel.endProcess(EndCause::exit, al(regs));
   return DosOutcome::ended;
+}
+
+DosOutcome keepProcess(Kernel& kernel, Registers& regs) {
+  kernel.keepResident(kernel.currentProcess(), regs.dx(), al(regs));
+  return DosOutcome::ended;
+}
+
+DosOutcome setProcess(Kernel& kernel, Registers& regs) {
+  kernel.setCurrentProcess(regs.bx());
+  return DosOutcome::resume;
+}
+
+DosOutcome getProcess(Kernel& kernel, Registers& regs) {
+  regs.bx() = kernel.currentProcess();
+  return DosOutcome::resume;
 }
 
 DosOutcome returnCode(Kernel& kernel, Registers& regs) {

@@ -10,7 +10,6 @@ constexpr uint8_t CLOSED_HANDLE = 0xFF;
 // Handles 0 to 4 are the standard files, entries 0 to 4 of the system file table.
 constexpr uint8_t STANDARD_HANDLES = 5;
 constexpr uint8_t CR = 0x0D;
-constexpr std::string_view ENVIRONMENT_VARIABLES[] = {"PATH=C:\\"};
 
 void copyVector(AddressSpace& memory, uint16_t segment, uint16_t field, uint8_t vector) {
   memory.write16(segment, field, memory.read16(0, static_cast<uint16_t>(vector * 4)));
@@ -66,12 +65,8 @@ std::string commandTail(const std::vector<std::string>& args) {
   return tail;
 }
 
-std::vector<uint8_t> environmentBlock(std::string_view programPath) {
-  std::string block;
-  for (std::string_view variable : ENVIRONMENT_VARIABLES) {
-    block += variable;
-    block += '\0';
-  }
+std::vector<uint8_t> environmentBlock(std::string_view variables, std::string_view programPath) {
+  std::string block(variables);
   block += '\0';
   // DOS 3 and later: a count of the strings that follow, then the program's name.
   block += std::string_view("\x01\0", 2);

@@ -20,6 +20,7 @@ constexpr uint16_t CRITICAL_VECTOR = 0x12;    // interrupt 24h at the start
 constexpr uint16_t PARENT = 0x16;
 constexpr uint16_t HANDLES = 0x18;  // twenty bytes, one a handle
 constexpr uint16_t ENVIRONMENT = 0x2C;
+constexpr uint16_t SAVED_STACK = 0x2E;  // SP, then SS, while a child runs
 constexpr uint16_t HANDLE_COUNT = 0x32;
 constexpr uint16_t HANDLE_TABLE = 0x34;  // far pointer
 constexpr uint16_t DOS_CALL = 0x50;      // CD 21 CB: INT 21h, RETF
@@ -49,9 +50,9 @@ void layProgramSegmentPrefix(AddressSpace& memory, uint16_t segment,
 // The command tail of a program started with `args`: each argument after a blank.
 std::string commandTail(const std::vector<std::string>& args);
 
-// The environment block of a program: its variables, an empty string, the count 1 and
-// the program's full name (e.g. "C:\HELLO.COM").
-std::vector<uint8_t> environmentBlock(std::string_view programPath);
+// The environment block of a program: its variables (`variables`, each string NUL-ended),
+// an empty string, the count 1 and the program's full name (e.g. "C:\HELLO.COM").
+std::vector<uint8_t> environmentBlock(std::string_view variables, std::string_view programPath);
 
 // The DOS name of a host file: its last path component in capitals, on drive C.
 std::string dosProgramPath(std::string_view hostName);

@@ -1,13 +1,19 @@
-// The date and time of the host's clock, the DOS version.
+// The date and time (the host's clock as the programs have set it), the DOS version.
 
 #include "host/dos/DosFunctions.h"
+#include "host/dos/ProgramClock.h"
 #include "host/dos/RegisterBytes.h"
 
 namespace rts86::host {
 namespace {
 
-constexpr uint8_t VERSION_MAJOR = 5;
-constexpr uint8_t VERSION_MINOR = 0;
+constexpr uint8_t SET_DONE = 0x00;
+constexpr uint8_t SET_INVALID = 0xFF;
+
+// Moves the programs' clock so that, where it read `now`, it reads `wanted`.
+void setClockTo(Kernel& kernel, const LocalTime& now, const LocalTime& wanted) {
+  kernel.system().clockOffsetHundredths += hundredthsBetween(now, wanted);
+}
 
 }  // namespace
 
@@ -26,8 +32,46 @@ DosOutcome getTime(Kernel& kernel, Registers& regs) {
   return DosOutcome::resume;
 }
 
+DosOutcome setDate(Kernel& kernel, Registers& regs) {
+  const uint16_t year = regs.cx();
+  const uint8_t month = highByte(regs.dx());
+  const uint8_t day = lowByte(regs.dx());
+  if (!validDosDate(year, month, day)) {
+    setAl(regs, SET_INVALID);
+    return DosOutcome::resume;
+  }
+  const LocalTime now = kernel.now();
+  LocalTime wanted = now;
+  wanted.year = year;
+  wanted.month = month;
+  wanted.day = day;
+  setClockTo(kernel, now, wanted);
+  setAl(regs, SET_DONE);
+  return DosOutcome::resume;
+}
+
+DosOutcome setTime(Kernel& kernel, Registers& regs) {
+  const uint8_t hour = highByte(regs.cx());
+  const uint8_t minute = lowByte(regs.cx());
+  const uint8_t second = highByte(regs.dx());
+  const uint8_t hundredths = lowByte(regs.dx());
+  if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) {
+    setAl(regs, SET_INVALID);
+    return DosOutcome::resume;
+  }
+  const LocalTime now = kernel.now();
+  LocalTime wanted = now;
+  wanted.hour = hour;
+  wanted.minute = minute;
+  wanted.second = second;
+  wanted.hundredths = hundredths;
+  setClockTo(kernel, now, wanted);
+  setAl(regs, SET_DONE);
+  return DosOutcome::resume;
+}
+
 DosOutcome dosVersion(Kernel&, Registers& regs) {
-  regs.ax() = makeWord(VERSION_MINOR, VERSION_MAJOR);
+  regs.ax() = makeWord(DOS_VERSION_MINOR, DOS_VERSION_MAJOR);
   regs.bx() = 0;
   regs.cx() = 0;
   return DosOutcome::resume;

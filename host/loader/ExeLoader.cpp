@@ -88,19 +88,25 @@ ParsedProgram parseExeProgram(std::span<const uint8_t> file) {
   return image;
 }
 
-EntryState placeExeProgram(const ProgramImage& image, AddressSpace& memory, uint16_t psp,
-                           uint32_t) {
-  const auto load = static_cast<uint16_t>(psp + PREFIX_PARAGRAPHS);
+void placeLoadModule(const ProgramImage& image, AddressSpace& memory, uint16_t loadSegment,
+                     uint16_t relocation) {
   uint8_t* bytes = memory.data();
-  const uint32_t base = AddressSpace::linear(load, 0);
+  const uint32_t base = AddressSpace::linear(loadSegment, 0);
   for (size_t i = 0; i < image.module.size(); ++i) {
     bytes[(base + i) & AddressSpace::kMask] = image.module[i];
   }
+  memory.wrote(base, static_cast<uint32_t>(image.module.size()));
   for (const Relocation& r : image.relocations) {
-    const auto segment = static_cast<uint16_t>(load + r.segment);
+    const auto segment = static_cast<uint16_t>(loadSegment + r.segment);
     memory.write16(segment, r.offset,
-                   static_cast<uint16_t>(memory.read16(segment, r.offset) + load));
+                   static_cast<uint16_t>(memory.read16(segment, r.offset) + relocation));
   }
+}
+
+EntryState placeExeProgram(const ProgramImage& image, AddressSpace& memory, uint16_t psp,
+                           uint32_t) {
+  const auto load = static_cast<uint16_t>(psp + PREFIX_PARAGRAPHS);
+  placeLoadModule(image, memory, load, load);
   return EntryState{static_cast<uint16_t>(load + image.cs), image.ip,
                     static_cast<uint16_t>(load + image.ss), image.sp};
 }

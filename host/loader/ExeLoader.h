@@ -42,4 +42,10 @@ ParsedProgram parseExeProgram(std::span<const uint8_t> file);
 EntryState placeExeProgram(const ProgramImage& image, AddressSpace& memory, uint16_t psp,
                            uint32_t blockParagraphs);
 
+// Lays a load module at loadSegment:0000h, every relocation adding `relocation` to its
+// word: the program's own load segment for placeExeProgram, any factor for an overlay.
+// A .COM image has no relocations and is laid as it is.
+void placeLoadModule(const ProgramImage& image, AddressSpace& memory, uint16_t loadSegment,
+                     uint16_t relocation);
+
 }  // namespace rts86::host

@@ -157,7 +157,7 @@ namespace {
 // The examples' source-line files are the numbered lines at the top of their programs:
 // ";  N  text" is line N of the file.
 TEST(ScriptUse, ExampleSourceFilesHoldTheProgramsNumberedLines) {
-  for (const std::string name : {"demo", "error-demo"}) {
+  for (const std::string name : {"demo", "error-demo", "stats"}) {
     std::ifstream program(std::string(EXAMPLES_SOURCE) + "/" + name + ".asm");
     std::vector<std::string> numbered;
     for (std::string line; std::getline(program, line);) {

@@ -15,7 +15,10 @@ std::string programPath(std::string_view program) {
 }
 
 ProcessResult runRts86(const std::vector<std::string>& programs, const std::string& keys) {
-  std::vector<std::string> arguments{"--keys", keys};
+  // C: is the programs' folder, so that a program's DOS name (C:\NAME.COM, at the end of
+  // its environment) and the segments after the environment do not depend on where the
+  // suite runs.
+  std::vector<std::string> arguments{"--drive", "C=" + std::string(E2E_PROGRAMS), "--keys", keys};
   for (size_t i = 0; i < programs.size(); ++i) {
     if (i > 0) arguments.emplace_back("--then");
     arguments.push_back(programPath(programs[i]));

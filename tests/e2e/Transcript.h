@@ -36,6 +36,7 @@ inline std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info) 
 // command's built-in programs) are passed as they are.
 std::string programPath(std::string_view program);
 
+// Runs the programs with the keys, drive C: the e2e programs' folder.
 ProcessResult runRts86(const std::vector<std::string>& programs, const std::string& keys);
 
 std::string readFile(const std::string& path);

@@ -160,7 +160,7 @@ TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
     uint16_t ax;
     uint16_t answer;
   };
-  const Case cases[] = {{0x5F42, 0x0001}, {0x5F42, 0x0001}, {0x6200, 0x0001}, {0x2900, 0x00FF}};
+  const Case cases[] = {{0x5F42, 0x0001}, {0x5F42, 0x0001}, {0x5D00, 0x0001}};
   for (const Case& c : cases) {
     regs.ax() = c.ax;
     regs.set(flag::CF, false);
@@ -170,8 +170,7 @@ TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
   }
   EXPECT_EQ(diagnostics.str(),
             "rts86: DOS function 5Fh is not provided\n"
-            "rts86: DOS function 62h is not provided\n"
-            "rts86: DOS function 29h is not provided\n");
+            "rts86: DOS function 5Dh is not provided\n");
 }
 
 // The program's output so far shows before the report, as it was written before it.

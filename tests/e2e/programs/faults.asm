@@ -98,6 +98,7 @@ DEPTH:      dw 0
           push_double_const 0.0       ; 1.0 / 0.0
           push_double_const 1.0
           svc_double_div
+          restore_anchor              ; not reached: the division stops
 %else
   %error "FAULT is one of STACK ALLOC INDEX SUBSTRING PARAMS REAL REAL_DIV DOUBLE"
 %endif
