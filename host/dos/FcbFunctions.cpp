@@ -199,6 +199,7 @@ std::pair<uint32_t, uint8_t> readRecords(Kernel& kernel, OpenFile& file, const F
   const uint32_t size = f.recordSize();
   const uint64_t bytes = uint64_t{size} * records;
   if (bytes > 0xFFFF) return {0, 2};  // past the DTA's segment
+  kernel.chargeWork(static_cast<uint32_t>(bytes));
   std::vector<uint8_t> data(static_cast<size_t>(bytes), 0);
   const uint64_t at = uint64_t{record} * size;
   ssize_t got = 0;
@@ -223,6 +224,7 @@ std::pair<uint32_t, uint8_t> writeRecords(Kernel& kernel, OpenFile& file, Fcb& f
   const uint64_t at = uint64_t{record} * size;
   if (bytes > 0xFFFF) return {0, 2};
   if (at + bytes >= 0x80000000u) return {0, END_OF_FILE};
+  kernel.chargeWork(static_cast<uint32_t>(bytes));
   std::vector<uint8_t> data(static_cast<size_t>(bytes));
   for (size_t i = 0; i < data.size(); ++i) {
     data[i] =

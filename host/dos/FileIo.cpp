@@ -195,7 +195,6 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
       if (!take) return kernel.console().peekKey();
       if (const auto key = kernel.console().readKey()) return key;
       if (kernel.console().stopRequested()) {
-        // A stop asked for before the first read: the program ends as in the wait below.
         kernel.endProcess(EndCause::abandoned, 0);
         return std::nullopt;
       }

@@ -20,6 +20,7 @@
 #include "host/dos/SearchFolders.h"
 #include "host/dos/StandardFiles.h"
 #include "host/dos/SystemState.h"
+#include "host/dos/WorkMeter.h"
 #include "host/drives/Drives.h"
 #include "machine/AddressSpace.h"
 #include "machine/Registers.h"
@@ -144,6 +145,12 @@ class Kernel {
   DosOutcome callFunction(Registers& regs);
 
   void setClock(ClockFn clock) { clock_ = std::move(clock); }
+  // Where the bytes the file functions move are counted; none by default. It must
+  // outlive the kernel.
+  void setWorkMeter(WorkMeter* meter) { workMeter_ = meter; }
+  void chargeWork(uint32_t bytes) {
+    if (workMeter_ != nullptr) workMeter_->charge(bytes);
+  }
   // The date and time as programs see them: the host's clock moved by what they set.
   LocalTime now() const;
 
@@ -168,6 +175,7 @@ class Kernel {
   std::string pendingInput_;
   std::bitset<256> reportedMissing_;
   ClockFn clock_ = hostLocalTime;
+  WorkMeter* workMeter_ = nullptr;
   ProcessState processes_;
   SystemState system_;
 };
