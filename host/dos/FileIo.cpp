@@ -196,7 +196,10 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
         if (const auto key = kernel.console().peekKey()) return key;
       } else {
         if (const auto key = kernel.console().readKey()) return key;
-        if (kernel.console().stopRequested()) return std::nullopt;
+        if (kernel.console().stopRequested()) {
+          kernel.endProcess(EndCause::abandoned, 0);
+          return std::nullopt;
+        }
         file.keysUsedUp = true;
       }
     }

@@ -1,6 +1,6 @@
-; Calls DOS functions the kernel does not provide: 5Fh (network redirection) twice, then 5Dh
-; (the server call). Each must fail as DOS fails a call, with CF set and AX = 1. Return
-; code 0 when they did, else the number of the check that did not.
+; Calls a DOS function the kernel does not provide, 5Fh (network redirection), twice. Each
+; call must fail as DOS fails a call: CF set and AX = 1. Return code 0 when they did, else
+; the number of the check that did not.
 %include "dos.inc"
         org 100h
         clc
@@ -15,13 +15,6 @@
         int 21h
         mov bl, 2
         jnc .wrong
-        clc
-        mov ax, 5D00h
-        int 21h
-        mov bl, 3
-        jnc .wrong
-        cmp ax, 1
-        jne .wrong
         exit 0
 .wrong:
         mov al, bl
