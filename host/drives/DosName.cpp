@@ -80,8 +80,20 @@ std::optional<std::string> dosNameOfHostName(std::string_view hostName) {
 std::optional<DosDevice> deviceNamed(std::string_view normalizedComponent) {
   const std::string_view base = normalizedComponent.substr(0, normalizedComponent.find('.'));
   constexpr std::pair<std::string_view, DosDevice> DEVICES[] = {
-      {"CON", DosDevice::con}, {"NUL", DosDevice::nul},      {"AUX", DosDevice::aux},
-      {"PRN", DosDevice::prn}, {"CLOCK$", DosDevice::clock},
+      {"CON", DosDevice::con},
+      {"NUL", DosDevice::nul},
+      {"AUX", DosDevice::aux},
+      {"PRN", DosDevice::prn},
+      {"CLOCK$", DosDevice::clock},
+      // The ports by number, whose first ones AUX and PRN name: a program printing to
+      // LPT1 must not leave a file of that name in its folder.
+      {"COM1", DosDevice::aux},
+      {"COM2", DosDevice::aux},
+      {"COM3", DosDevice::aux},
+      {"COM4", DosDevice::aux},
+      {"LPT1", DosDevice::prn},
+      {"LPT2", DosDevice::prn},
+      {"LPT3", DosDevice::prn},
   };
   for (const auto& [name, device] : DEVICES) {
     if (base == name) return device;

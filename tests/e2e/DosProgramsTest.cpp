@@ -132,8 +132,11 @@ TEST(DosPrograms, FoldersFindRenameAttributesDatesAndIoctl) {
             "read-only 1\r\nattributes 21\r\ndelete read-only -5\r\n"
             "chdir 1\r\ncwd 'SUB'\r\nrmdir current -16\r\nrmdir full -5\r\nrmdir empty 1\r\n"
             "ioctl 0 0042 1 0002 2 0042 3 80c0 4 a0c0\r\n"
-            "ioctl nul 8084\r\nioctl 02 -1\r\nnul took 4\r\nto con\r\n")
+            "ioctl nul 8084\r\nioctl 02 -1\r\nnul took 4\r\n"
+            "ioctl lpt1 a0c0\r\nioctl com1 80c0\r\nto con\r\n")
       << "stdin, stdout (written) and stderr are files here; CON is the console";
+  EXPECT_FALSE(std::filesystem::exists(folder / "lpt1")) << "LPT1 is the printer, as PRN";
+  EXPECT_FALSE(std::filesystem::exists(folder / "com1.dat"));
   EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
   EXPECT_FALSE(std::filesystem::exists(folder / "b.dat"));
 }

@@ -114,11 +114,12 @@ TEST_P(DriveTest, MalformedNamesAreRefused) {
 }
 
 TEST_P(DriveTest, DevicesAreInEveryFolderThatExists) {
-  for (const char* name :
-       {"NUL", "con", "AUX.TXT", "PRN.DAT", "CLOCK$", "SUB\\NUL", "c:\\sub\\nul.x"}) {
+  for (const char* name : {"NUL", "con", "AUX.TXT", "PRN.DAT", "CLOCK$", "SUB\\NUL",
+                           "c:\\sub\\nul.x", "LPT1", "com1.dat", "LPT3.TXT", "COM4"}) {
     EXPECT_EQ(lookUp(name), "device") << name;
   }
   EXPECT_EQ(lookUp("NULL"), "new null");
+  EXPECT_EQ(lookUp("LPT4"), "new lpt4") << "no fourth printer port";
 }
 
 TEST_P(DriveTest, ListingShowsOnlyWhatCanBeOpened) {

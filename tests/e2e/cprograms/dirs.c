@@ -84,6 +84,10 @@ int main()
   rcx = 4;
   rdx = (unsigned)"gone";
   printf("nul took %d\n", handleCall(0x4000, fd));
+  fd = named(0x3C00, "LPT1", 0);
+  printf("ioctl lpt1 %04x\n", handleCall(0x4400, fd));
+  fd = named(0x3C00, "COM1.DAT", 0);
+  printf("ioctl com1 %04x\n", handleCall(0x4400, fd));
   fflush(stdout);
   fd = named(0x3D01, "CON.TXT", 0);
   rdx = (unsigned)"to con\r\n";
