@@ -19,16 +19,20 @@ using namespace testing_support;
 
 class EndSignalsTest : public testing::TestWithParam<int> {};
 
+std::unique_ptr<ConsoleDevice> consoleOn(int inputFd, int outputFd) {
+  ConsoleOptions options;
+  options.inputFd = inputFd;
+  options.outputFd = outputFd;
+  return makeConsole(options);
+}
+
 // Written, not flushed, when the signal comes: it is out before the process ends.
 TEST_P(EndSignalsTest, OutputWaitingInTheBufferIsWrittenFirst) {
   Pipe in;
   Pipe out;
   const pid_t child = ::fork();
   if (child == 0) {
-    ConsoleOptions options;
-    options.inputFd = in.readEnd;
-    options.outputFd = out.writeEnd;
-    std::unique_ptr<ConsoleDevice> console = makeConsole(options);
+    std::unique_ptr<ConsoleDevice> console = consoleOn(in.readEnd, out.writeEnd);
     for (const char c : std::string("hello")) console->write(static_cast<uint8_t>(c));
     ::raise(GetParam());
     const bool stopped = console->stopRequested();
@@ -49,10 +53,7 @@ TEST_P(EndSignalsTest, EndsAWaitForAKey) {
   Pipe ready;
   const pid_t child = ::fork();
   if (child == 0) {
-    ConsoleOptions options;
-    options.inputFd = in.readEnd;
-    options.outputFd = -1;
-    std::unique_ptr<ConsoleDevice> console = makeConsole(options);
+    std::unique_ptr<ConsoleDevice> console = consoleOn(in.readEnd, -1);
     writeAll(ready.writeEnd, "r");
     const bool stopped = !console->readKey() && console->stopRequested();
     console.reset();
@@ -74,11 +75,8 @@ TEST_P(EndSignalsTest, AReaderThatTakesNothingDoesNotHoldTheEnd) {
   Pipe out;
   const pid_t child = ::fork();
   if (child == 0) {
-    ConsoleOptions options;
-    options.inputFd = in.readEnd;
-    options.outputFd = out.writeEnd;
     closeIfOpen(out.readEnd);
-    std::unique_ptr<ConsoleDevice> console = makeConsole(options);
+    std::unique_ptr<ConsoleDevice> console = consoleOn(in.readEnd, out.writeEnd);
     // As a run: it waits in a write once the pipe is full, and looks now and then.
     while (!console->stopRequested()) console->write('x');
     console.reset();
