@@ -108,7 +108,10 @@ int runPrograms(const CommandLine& line) {
   ExitReport report;
   {
     DiagnosticStream diagnostics(::isatty(STDERR_FILENO) == 1);
-    host::Machine machine(*console, diagnostics);
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const host::PcOptions pc{line.fixedClock ? host::ClockKind::fixed : host::ClockKind::monotonic,
+                             STDOUT_FILENO, terminal, terminal};
+    host::Machine machine(*console, diagnostics, pc);
     machine.kernel().processes().variables = std::move(variables.variables);
     if (const auto error = mapDrives(machine.kernel().drives(), line.drives)) {
       console.reset();

@@ -31,16 +31,18 @@ constexpr std::array<uint8_t, 2> RESIDENT_VECTORS{SERVICE_VECTOR, STATEMENT_VECT
 
 }  // namespace
 
-Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
+Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc)
     : console_(console),
       cpu_(memory_),
-      pacedConsole_(console, cpu_),
-      kernel_(memory_, pacedConsole_, diagnostics),
+      pc_(memory_, console, diagnostics, cpu_, pc),
+      pacedConsole_(pc_.console(), cpu_),
+      kernel_(memory_, pacedConsole_, pc_.diagnostics()),
       moduleDos_(kernel_),
-      debuggerWatch_(moduleDos_, memory_, console, diagnostics),
-      diagnostics_(diagnostics) {
+      debuggerWatch_(moduleDos_, memory_, pc_.console(), pc_.diagnostics()),
+      diagnostics_(pc_.diagnostics()) {
   installKernel(kernel_, cpu_);
   kernel_.setWorkMeter(&pacedConsole_);
+  pc_.install(cpu_, kernel_);
 }
 
 void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
@@ -203,8 +205,10 @@ RunOutcome Machine::runUntilStop() {
                             cpu_.describeLocation(cpu_.regs().cs(), cpu_.regs().ip)};
     }
     pacedConsole_.beginSlice();
-    const RunResult slice = cpu_.run(std::min(SLICE_INSTRUCTIONS, instructionLimit_ - used));
+    const RunResult slice = cpu_.run(
+        std::min({SLICE_INSTRUCTIONS, instructionLimit_ - used, pc_.instructionsUntilDue()}));
     if (auto outcome = lookUp(slice)) return std::move(*outcome);
+    pc_.housekeep(cpu_);
   }
 }
 
@@ -223,7 +227,7 @@ std::optional<RunOutcome> Machine::lookUp(const RunResult& slice) {
   }
   if (end) return endOf(*end);
   if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
-  if (slice.reason == StopReason::Halted) {
+  if (slice.reason == StopReason::Halted && !pc_.waitForInterrupt(cpu_)) {
     return RunOutcome{
         RunEnd::fault, 0,
         "HLT with no interrupt to end it at " + cpu_.describeLocation(slice.cs, slice.ip)};

@@ -16,6 +16,7 @@
 
 #include "host/DebuggerWatch.h"
 #include "host/PacedConsole.h"
+#include "host/bios/Pc.h"
 #include "host/console/ConsoleDevice.h"
 #include "host/cpu/Cpu.h"
 #include "host/dos/Kernel.h"
@@ -63,7 +64,8 @@ struct InstalledResident {
 
 class Machine {
  public:
-  Machine(ConsoleDevice& console, std::ostream& diagnostics);
+  // The PC's options: the fixed clock and no display by default, as tests want it.
+  Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc = {});
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -92,6 +94,7 @@ class Machine {
   Cpu& cpu() { return cpu_; }
   Kernel& kernel() { return kernel_; }
   ConsoleDevice& console() { return console_; }
+  Pc& pc() { return pc_; }
   // The copies installed so far, oldest first; the last one holds the vectors.
   const std::deque<InstalledResident>& residents() const { return residents_; }
 
@@ -112,7 +115,8 @@ class Machine {
   ConsoleDevice& console_;
   AddressSpace memory_;
   Cpu cpu_;
-  PacedConsole pacedConsole_;  // the console the kernel writes to
+  Pc pc_;                      // before the kernel: DOS's console goes through it
+  PacedConsole pacedConsole_;  // the console the kernel writes to, in front of the PC's
   Kernel kernel_;
   ModuleDos moduleDos_;
   DebuggerWatch debuggerWatch_;  // the Dos the installed copies call

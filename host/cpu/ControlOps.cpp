@@ -3,47 +3,13 @@
 
 #include <utility>
 
+#include "host/cpu/Conditions.h"
 #include "host/cpu/CpuCore.h"
 #include "host/cpu/Flags.h"
 #include "host/cpu/ModRm.h"
 
 namespace rts86::host {
 namespace {
-
-// Condition n of the Jcc opcodes 70h + n.
-template <unsigned N>
-RTS86_ALWAYS_INLINE bool condition(const CpuCore& c) {
-  const uint16_t f = c.arith;
-  const bool sfNeOf = ((f & flag::SF) != 0) != ((f & flag::OF) != 0);
-  bool r;
-  switch (N >> 1) {
-    case 0:
-      r = f & flag::OF;
-      break;
-    case 1:
-      r = f & flag::CF;
-      break;
-    case 2:
-      r = f & flag::ZF;
-      break;
-    case 3:
-      r = f & (flag::CF | flag::ZF);
-      break;
-    case 4:
-      r = f & flag::SF;
-      break;
-    case 5:
-      r = f & flag::PF;
-      break;
-    case 6:
-      r = sfNeOf;
-      break;
-    default:
-      r = sfNeOf || (f & flag::ZF);
-      break;
-  }
-  return (N & 1) ? !r : r;
-}
 
 RTS86_ALWAYS_INLINE uint16_t relative(uint16_t ip, uint16_t displacement) {
   return static_cast<uint16_t>(ip + displacement);

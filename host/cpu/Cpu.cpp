@@ -31,7 +31,17 @@ OpcodeTable buildOpcodeTable() {
 }  // namespace
 
 CpuCore::CpuCore(AddressSpace& space, Cpu& cpu)
-    : mem(space.data()), table(buildOpcodeTable()), memory(space), owner(cpu) {}
+    : mem(space.data()),
+      codeMap(space.codeMap()),
+      table(buildOpcodeTable()),
+      decoders(buildDecoderTable()),
+      memory(space),
+      code(space, attentionBits),
+      owner(cpu) {}
+
+__attribute__((noinline, cold)) void codeStored(CpuCore& c, uint32_t at, uint32_t length) {
+  c.code.codeWritten(at, length);
+}
 
 const char* stopReasonName(StopReason reason) {
   switch (reason) {
@@ -45,18 +55,10 @@ const char* stopReasonName(StopReason reason) {
   return "unknown";
 }
 
-Cpu::Cpu(AddressSpace& memory) : core_(std::make_unique<CpuCore>(memory, *this)) {}
+Cpu::Cpu(AddressSpace& memory)
+    : core_(std::make_unique<CpuCore>(memory, *this)), regs_(&core_->regs), memory_(&memory) {}
 Cpu::~Cpu() = default;
 
-Registers& Cpu::regs() {
-  return core_->regs;
-}
-const Registers& Cpu::regs() const {
-  return core_->regs;
-}
-AddressSpace& Cpu::memory() {
-  return core_->memory;
-}
 CallerContext Cpu::callerContext() {
   return CallerContext{core_->regs, core_->memory};
 }

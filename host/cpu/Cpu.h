@@ -84,9 +84,9 @@ class Cpu {
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
 
-  Registers& regs();
-  const Registers& regs() const;
-  AddressSpace& memory();
+  Registers& regs() { return *regs_; }
+  const Registers& regs() const { return *regs_; }
+  AddressSpace& memory() { return *memory_; }
   // The view the module's handlers take: the register file and memory, copied nowhere.
   CallerContext callerContext();
 
@@ -131,6 +131,9 @@ class Cpu {
 
  private:
   std::unique_ptr<CpuCore> core_;
+  // The core's, kept here so that host entries reach them without a call.
+  Registers* const regs_;
+  AddressSpace* const memory_;
 };
 
 }  // namespace rts86::host

@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 #include "host/cpu/Cpu.h"
+#include "host/cpu/DecodedCode.h"
 
 namespace rts86::host {
 
@@ -54,9 +55,10 @@ struct VectorSlot {
 
 // Reasons for the run loop to look up from its fast loop.
 namespace attention {
-constexpr uint8_t HALT = 1;       // HLT executed
-constexpr uint8_t HOST_STOP = 2;  // a host entry returned stop()
-constexpr uint8_t RECHECK = 4;    // TF may have been set, or a stop was requested
+constexpr uint8_t HALT = 1;          // HLT executed
+constexpr uint8_t HOST_STOP = 2;     // a host entry returned stop()
+constexpr uint8_t RECHECK = 4;       // TF may have been set, or a stop was requested
+constexpr uint8_t CODE_CHANGED = 8;  // a store reached decoded code: end the block
 }  // namespace attention
 
 constexpr uint16_t FLAGS_FIXED_ONES = 0xF002;  // bits 1 and 12-15 read as 1 on the 8086
@@ -66,12 +68,24 @@ constexpr unsigned SEG_ES = 0, SEG_CS = 1, SEG_SS = 2, SEG_DS = 3;
 constexpr unsigned REG_AX = 0, REG_CX = 1, REG_DX = 2, REG_BX = 3, REG_SP = 4, REG_BP = 5,
                    REG_SI = 6, REG_DI = 7;
 
+// Decodes the block of instructions at linear address `at`, reached at `ip`, into the
+// code cache and returns it; Decoder.cpp.
+const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip);
+// The entry that ends a block.
+Decoded endEntry();
+
+struct DecodeInput;
+using FamilyDecoder = bool (*)(const DecodeInput& in, Decoded& d);
+using DecoderTable = std::array<FamilyDecoder, 256>;
+DecoderTable buildDecoderTable();
+
 struct CpuCore {
   CpuCore(AddressSpace& space, Cpu& cpu);
 
   Registers regs;
   uint16_t arith = 0;  // CF PF AF ZF SF OF while running (see above)
   uint8_t* const mem;
+  const uint8_t* const codeMap;  // nonzero at the bytes of decoded instructions
 
   // Decoding state of the current instruction. The segment indices are what DS-based and
   // SS-based addressing use: DS and SS, or the segment override.
@@ -87,13 +101,16 @@ struct CpuCore {
   // runs at most this many repetitions and takes off all but its first; a chain of
   // prefixes takes off one for each redundant prefix (and may take it below 1).
   int64_t budget = 1;
+  const Decoded* blockExit = nullptr;  // the entry a block ended early after, or nullptr
 
   std::array<OpHandler, 256> table{};
+  DecoderTable decoders{};
   std::array<VectorSlot, 256> vectors{};
   std::unordered_map<uint32_t, HostEntryRecord> entries;
   IoPorts* ports = nullptr;
 
   AddressSpace& memory;
+  CodeCache code;
   Cpu& owner;
   std::atomic<bool> stopRequested{false};
   uint64_t instructions = 0;
@@ -130,11 +147,23 @@ RTS86_ALWAYS_INLINE bool flagSet(const CpuCore& c, uint16_t bit) {
 
 // ---- Memory -------------------------------------------------------------------------
 
+// A store reached bytes of decoded code: the entries that cover them are reset.
+void codeStored(CpuCore& c, uint32_t at, uint32_t length);
+
+// After the CPU wrote `length` bytes from `at` on the raw array (no wrap at 1 MiB).
+RTS86_ALWAYS_INLINE void storedBlock(CpuCore& c, uint32_t at, uint32_t length) {
+  c.code.codeWritten(at, length);
+}
+
 RTS86_ALWAYS_INLINE uint8_t load8(const CpuCore& c, uint32_t base, uint16_t off) {
   return c.mem[(base + off) & AddressSpace::kMask];
 }
 RTS86_ALWAYS_INLINE void store8(CpuCore& c, uint32_t base, uint16_t off, uint8_t v) {
-  c.mem[(base + off) & AddressSpace::kMask] = v;
+  const uint32_t at = (base + off) & AddressSpace::kMask;
+  c.mem[at] = v;
+  if (c.codeMap[at] != 0) [[unlikely]] {
+    codeStored(c, at, 1);
+  }
 }
 
 RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, uint32_t base, uint16_t off) {
@@ -151,6 +180,11 @@ RTS86_ALWAYS_INLINE void store16(CpuCore& c, uint32_t base, uint16_t off, uint16
   const uint32_t lin = base + off;
   if (off != 0xFFFF && lin < AddressSpace::kMask) [[likely]] {
     std::memcpy(c.mem + lin, &v, 2);
+    uint16_t marks;
+    std::memcpy(&marks, c.codeMap + lin, 2);
+    if (marks != 0) [[unlikely]] {
+      codeStored(c, lin, 2);
+    }
     return;
   }
   store8(c, base, off, static_cast<uint8_t>(v));
@@ -231,6 +265,14 @@ RTS86_ALWAYS_INLINE void loadFlags(CpuCore& c, uint16_t v) {
 
 // ---- Interrupts (Interrupts.cpp) ----------------------------------------------------
 
+// IP, CS, FLAGS from the stack, as IRET takes them.
+RTS86_ALWAYS_INLINE void popInterruptFrame(CpuCore& c) {
+  c.regs.ip = pop16(c);
+  c.regs.cs() = pop16(c);
+  loadFlags(c, pop16(c));
+  if (c.regs.flags & flag::TF) c.attentionBits |= attention::RECHECK;
+}
+
 // Delivers interrupt n as the processor does, with regs.cs:ip as the return address:
 // the registered host entry of its vector is called directly, otherwise the frame is
 // pushed and CS:IP loaded from the vector table.
@@ -242,6 +284,14 @@ void callHostEntry(CpuCore& c, const HostEntryRecord& entry);
 // The undefined-opcode interrupt, its return address the instruction's first byte.
 // Returns the IP to go on at.
 uint16_t undefinedOpcode(CpuCore& c, uint16_t ip);
+
+// Runs the instruction at `ip` (its first byte) through the opcode table; returns the IP
+// to go on at.
+RTS86_ALWAYS_INLINE uint16_t interpretInstruction(CpuCore& c, uint16_t ip) {
+  c.instrStart = ip;
+  const uint8_t op = load8(c, segBase(c, SEG_CS), ip);
+  return c.table[op](c, static_cast<uint16_t>(ip + 1));
+}
 
 // Raises interrupt n from a handler, with `ip` as the return address; returns the IP to
 // go on at.

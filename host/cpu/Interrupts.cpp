@@ -40,14 +40,6 @@ RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
   c.regs.cs() = static_cast<uint16_t>(raw >> 16);
 }
 
-// IP, CS, FLAGS from the stack, as IRET takes them.
-RTS86_ALWAYS_INLINE void popFrame(CpuCore& c) {
-  c.regs.ip = pop16(c);
-  c.regs.cs() = pop16(c);
-  loadFlags(c, pop16(c));
-  if (flagSet(c, flag::TF)) c.attentionBits |= attention::RECHECK;
-}
-
 uint16_t intN(CpuCore& c, uint16_t ip) {
   const uint8_t n = fetch8(c, ip);
   return interruptAt(c, ip, n);
@@ -59,7 +51,7 @@ uint16_t into(CpuCore& c, uint16_t ip) {
   return flagSet(c, flag::OF) ? interruptAt(c, ip, kOverflowVector) : ip;
 }
 uint16_t iret(CpuCore& c, uint16_t) {
-  popFrame(c);
+  popInterruptFrame(c);
   return c.regs.ip;
 }
 
@@ -76,7 +68,7 @@ uint16_t opcode0F(CpuCore& c, uint16_t ip) {
   if (at == c.instrStart && load8(c, segBase(c, SEG_CS), ip) == HOST_ENTRY_BYTE1) {
     const auto it = c.entries.find((segBase(c, SEG_CS) + at) & AddressSpace::kMask);
     if (it != c.entries.end()) {
-      popFrame(c);
+      popInterruptFrame(c);
       callHostEntry(c, it->second);
       return c.regs.ip;
     }

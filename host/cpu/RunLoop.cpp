@@ -10,6 +10,7 @@
 #include "host/cpu/RunLoop.h"
 
 #include <algorithm>
+#include <array>
 
 namespace rts86::host {
 namespace {
@@ -20,27 +21,70 @@ constexpr uint8_t kSingleStepVector = 1;
 // IP stays in a register from one instruction to the next (see CpuCore.h).
 // Returns the instructions counted, n or fewer (more only by the redundant prefixes of
 // the last instruction).
+// The first `count` entries of a block whose budget ends inside it: a copy of them with
+// an end after them, each with its handler that computes every flag (the flags are
+// needed after the last of them). Returns the IP to go on at.
+__attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint16_t ip,
+                                                unsigned count) {
+  std::array<Decoded, kMaxBlockInstructions + 1> part;
+  std::copy_n(b.entries, count, part.begin());
+  if (b.exact != nullptr) {
+    for (unsigned i = 0; i < count; ++i) part[i].fn = b.exact[i];
+  }
+  part[count] = endEntry();
+  ip = part[0].fn(c, part[0], ip);
+  if (c.blockExit != nullptr) c.blockExit = b.entries + (c.blockExit - part.data());
+  return ip;
+}
+
+// Blocks of decoded instructions, each entry running the next, but where a block could
+// wrap inside CS or at 1 MiB: there instructions are interpreted. The block's last entry
+// sees the budget as the one instruction it is, so that a repeated string instruction
+// there takes its repetitions. A block ends early when a store reaches decoded code (the
+// attention bits rise); its entries after blockExit did not run.
 uint64_t runFast(CpuCore& c, uint64_t n) {
-  const OpHandler* const table = c.table.data();
   uint16_t ip = c.regs.ip;
-  c.budget = static_cast<int64_t>(n);
+  int64_t left = static_cast<int64_t>(n);
+  c.blockExit = nullptr;
   do {
-    c.instrStart = ip;
-    const uint8_t op = load8(c, segBase(c, SEG_CS), ip);
-    ip = table[op](c, static_cast<uint16_t>(ip + 1));
-  } while (--c.budget > 0 && c.attentionBits == 0);
+    const uint32_t at = segBase(c, SEG_CS) + ip;
+    const Block* b = nullptr;
+    if (ip < kDecodedIpLimit && at < kDecodedLinearLimit) [[likely]] {
+      b = c.code.find(at);
+      if (b == nullptr) [[unlikely]]
+        b = decodeBlock(c, at, ip);
+    }
+    if (b != nullptr && ip + b->bytes <= kDecodedIpLimit) [[likely]] {
+      unsigned count = b->count;
+      c.budget = left - (count - 1);
+      if (count <= left) [[likely]] {
+        ip = b->entries[0].fn(c, b->entries[0], ip);
+      } else {
+        count = static_cast<unsigned>(left);
+        c.budget = 1;
+        ip = runPartBlock(c, *b, ip, count);
+      }
+      left = c.budget - 1;
+      if (c.blockExit != nullptr) [[unlikely]] {
+        left += static_cast<int64_t>(count - 1) - (c.blockExit - b->entries);
+        c.blockExit = nullptr;
+      }
+    } else {
+      c.budget = left;
+      ip = interpretInstruction(c, ip);
+      left = c.budget - 1;
+    }
+  } while (left > 0 && c.attentionBits == 0);
   c.regs.ip = ip;
-  return static_cast<uint64_t>(static_cast<int64_t>(n) - c.budget);
+  c.budget = left;
+  return static_cast<uint64_t>(static_cast<int64_t>(n) - left);
 }
 
 // One instruction (one repetition of a repeated one), then the single-step interrupt.
 uint64_t stepTraced(CpuCore& c) {
   c.inhibitTrap = false;
   c.budget = 1;
-  const uint16_t ip = c.regs.ip;
-  c.instrStart = ip;
-  const uint8_t op = load8(c, segBase(c, SEG_CS), ip);
-  c.regs.ip = c.table[op](c, static_cast<uint16_t>(ip + 1));
+  c.regs.ip = interpretInstruction(c, c.regs.ip);
   const bool ended = (c.attentionBits & (attention::HALT | attention::HOST_STOP)) != 0;
   if (!ended && !c.inhibitTrap) raiseInterrupt(c, kSingleStepVector);
   return static_cast<uint64_t>(2 - c.budget);

@@ -16,6 +16,7 @@
 
 #include "host/cpu/CpuCore.h"
 #include "host/cpu/Flags.h"
+#include "host/cpu/StringSearch.h"
 
 namespace rts86::host {
 namespace {
@@ -90,6 +91,7 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
       }
     }
     si = static_cast<uint16_t>(si + bytes);
+    storedBlock(c, dstBase + di, bytes);
   } else {
     const T v = reg<T>(c, REG_AX);
     if constexpr (sizeof(T) == 1) {
@@ -97,10 +99,51 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
     } else {
       for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(dst + i, &v, 2);
     }
+    storedBlock(c, dstBase + di, bytes);
   }
   di = static_cast<uint16_t>(di + bytes);
   reg16(c, REG_CX) = static_cast<uint16_t>(reg16(c, REG_CX) - count);
   return true;
+}
+
+// Up to `count` repetitions of REPE/REPNE CMPS or SCAS upward without any wrap: the
+// first element that ends the repetition is found at once (memcmp- or memchr-like), and
+// the flags come from comparing it, as its repetition would set them. Returns the
+// repetitions run (0: not done here), and whether the condition ended them.
+template <StrOp Op, typename T>
+RTS86_ALWAYS_INLINE uint32_t bulkSearch(CpuCore& c, uint16_t count, bool& ended) {
+  if (flagSet(c, flag::DF)) return 0;
+  const uint32_t bytes = uint32_t{count} * sizeof(T);
+  uint16_t& si = reg16(c, REG_SI);
+  uint16_t& di = reg16(c, REG_DI);
+  const uint32_t dstBase = segBase(c, SEG_ES);
+  if (!fitsForward(dstBase, di, bytes)) return 0;
+  const uint8_t* dst = c.mem + dstBase + di;
+  const bool stopOnEqual = c.rep == 0xF2;
+  uint32_t found;
+  T a, b;
+  if constexpr (Op == StrOp::Cmps) {
+    const uint32_t srcBase = segBase(c, c.dataSeg);
+    if (!fitsForward(srcBase, si, bytes)) return 0;
+    const uint8_t* src = c.mem + srcBase + si;
+    found = stopOnEqual ? firstEqual<T>(src, dst, count) : firstUnequal<T>(src, dst, count);
+    const uint32_t last = found < count ? found : count - 1u;
+    std::memcpy(&a, src + last * sizeof(T), sizeof(T));
+    std::memcpy(&b, dst + last * sizeof(T), sizeof(T));
+  } else {
+    a = reg<T>(c, REG_AX);
+    found = stopOnEqual ? firstValue<T>(dst, a, count) : firstNotValue<T>(dst, a, count);
+    const uint32_t last = found < count ? found : count - 1u;
+    std::memcpy(&b, dst + last * sizeof(T), sizeof(T));
+  }
+  ended = found < count;
+  const uint32_t done = ended ? found + 1 : count;
+  subFlags<T>(c, a, b, 0);
+  const auto advance = static_cast<uint16_t>(done * sizeof(T));
+  if constexpr (Op == StrOp::Cmps) si = static_cast<uint16_t>(si + advance);
+  di = static_cast<uint16_t>(di + advance);
+  reg16(c, REG_CX) = static_cast<uint16_t>(reg16(c, REG_CX) - done);
+  return done;
 }
 
 template <StrOp Op, typename T>
@@ -119,6 +162,14 @@ uint16_t stringInstruction(CpuCore& c, uint16_t ip) {
     }
   }
   constexpr bool testsZf = Op == StrOp::Cmps || Op == StrOp::Scas;
+  if constexpr (testsZf) {
+    const auto count = static_cast<uint16_t>(std::min<int64_t>(cx, c.budget));
+    bool ended = false;
+    if (const uint32_t done = bulkSearch<Op, T>(c, count, ended)) {
+      c.budget -= done - 1;
+      return ended || cx == 0 ? ip : c.instrStart;
+    }
+  }
   const bool stopOnZf = c.rep == 0xF2;  // REPNE stops on equal, REPE on not equal
   // The first repetition is the instruction's own count; each further one takes one more.
   const int64_t allowed = c.budget;

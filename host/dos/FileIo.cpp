@@ -155,15 +155,7 @@ TransferResult writeHost(Kernel& kernel, OpenFile& file, const std::vector<uint8
   });
 }
 
-// How often a wait for a redirected input looks for a stop.
-constexpr int STOP_LOOK_MS = 100;
-
-// The user asked to stop while the program waited for its input: it ends, as one
-// stopped in a wait for a key does, rather than reading the input's end.
-bool stopWhileWaiting(Kernel& kernel) {
-  kernel.endProcess(EndCause::abandoned, 0);
-  return false;
-}
+constexpr int INPUT_WAIT_STEP_MS = 20;
 
 // Reads what the host has of a redirected input (a pipe gives what is there, a file a
 // buffer's worth); false at its end.
@@ -171,11 +163,16 @@ bool fillInput(Kernel& kernel, OpenFile& file) {
   if (file.inputEnded) return false;
   char bytes[INPUT_BUFFER_BYTES];
   for (;;) {
-    if (kernel.console().stopRequested()) return stopWhileWaiting(kernel);
-    // A stop asked for just before the wait began is seen at the next look.
-    pollfd readable{file.fd, POLLIN, 0};
-    const int ready = ::poll(&readable, 1, STOP_LOOK_MS);
-    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    // Wait in short steps, so that a stop asked for before or during the wait (a signal
+    // whose handler only sets a flag) is seen within one step.
+    pollfd ready{file.fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, INPUT_WAIT_STEP_MS);
+    if (kernel.console().stopRequested()) {
+      // The user asked to stop while the program waited for its input.
+      kernel.endProcess(EndCause::abandoned, 0);
+      return false;
+    }
+    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
     const ssize_t n = ::read(file.fd, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -198,7 +195,7 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
       if (!take) return kernel.console().peekKey();
       if (const auto key = kernel.console().readKey()) return key;
       if (kernel.console().stopRequested()) {
-        stopWhileWaiting(kernel);
+        kernel.endProcess(EndCause::abandoned, 0);
         return std::nullopt;
       }
       file.keysUsedUp = true;

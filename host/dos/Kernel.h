@@ -6,10 +6,12 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/console/ConsoleDevice.h"
 #include "host/dos/FileTable.h"
@@ -57,7 +59,7 @@ struct LocalTime {
   uint8_t second = 0;
   uint8_t hundredths = 0;
 };
-using ClockFn = LocalTime (*)();
+using ClockFn = std::function<LocalTime()>;
 LocalTime hostLocalTime();
 
 constexpr uint8_t KEY_BREAK = 0x03;  // Ctrl-C
@@ -142,7 +144,7 @@ class Kernel {
   // the FCB functions, which answer in AL, AL = FFh.
   DosOutcome callFunction(Registers& regs);
 
-  void setClock(ClockFn clock) { clock_ = clock; }
+  void setClock(ClockFn clock) { clock_ = std::move(clock); }
   // Where the bytes the file functions move are counted; none by default. It must
   // outlive the kernel.
   void setWorkMeter(WorkMeter* meter) { workMeter_ = meter; }

@@ -95,6 +95,7 @@ void placeLoadModule(const ProgramImage& image, AddressSpace& memory, uint16_t l
   for (size_t i = 0; i < image.module.size(); ++i) {
     bytes[(base + i) & AddressSpace::kMask] = image.module[i];
   }
+  memory.wrote(base, static_cast<uint32_t>(image.module.size()));
   for (const Relocation& r : image.relocations) {
     const auto segment = static_cast<uint16_t>(loadSegment + r.segment);
     memory.write16(segment, r.offset,

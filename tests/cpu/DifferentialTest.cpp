@@ -141,10 +141,12 @@ class Harness {
     uint8_t* m = mem_.data();
     if (std::memcmp(m, vectors_.data(), kVectorBytes) != 0) {
       std::memcpy(m, vectors_.data(), kVectorBytes);
+      mem_.wrote(0, kVectorBytes);
       uc_.write(0, vectors_.data(), kVectorBytes);
     }
     if (std::memcmp(m + kEntryLinear, entries_.data(), kEntryBytes) != 0) {
       std::memcpy(m + kEntryLinear, entries_.data(), kEntryBytes);
+      mem_.wrote(kEntryLinear, kEntryBytes);
       uc_.write(kEntryLinear, entries_.data(), kEntryBytes);
     }
   }
@@ -198,6 +200,7 @@ class Harness {
     const uint32_t at = (uint32_t{r.cs()} << 4) + r.ip;
     if (mayWriteOwnCode(in, r, at)) return;
     std::memcpy(mem_.data() + at, in.bytes.data(), in.bytes.size());
+    mem_.wrote(at, static_cast<uint32_t>(in.bytes.size()));
     uc_.write(at, in.bytes.data(), in.bytes.size());
     history_.push_back(hex(r.cs(), 4) + ":" + hex(r.ip, 4) + "  " + describe(in));
     if (history_.size() > 24) history_.pop_front();

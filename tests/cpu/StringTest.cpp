@@ -190,3 +190,75 @@ TEST_F(StringTest, InsReadsAllOnesAndOutsConsumesSource) {
 
 }  // namespace
 }  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// Repeated compares and scans stop at the element a planted byte makes the first to end
+// them, wherever it lies against the 8-byte steps of the search, or run out of count.
+struct SearchCase {
+  const char* name;
+  uint8_t opcode;  // with F3h (REPE) or F2h (REPNE)
+  uint8_t prefix;
+  int planted;  // the byte planted in the destination, -1 for none
+};
+
+class RepeatedSearchTest : public CpuFixture, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(RepeatedSearchTest, StopsAtThePlantedElement) {
+  const SearchCase& k = GetParam();
+  constexpr uint16_t kCount = 40;  // elements
+  const bool words = (k.opcode & 1) != 0;
+  const unsigned size = words ? 2 : 1;
+  const bool scan = k.opcode >= 0xAE;
+  const bool untilEqual = k.prefix == 0xF2;
+  // Source and destination agree (REPE) or differ (REPNE) everywhere but at `planted`.
+  for (unsigned i = 0; i < kCount * size; ++i) {
+    const auto base = static_cast<uint8_t>(0x20 + i);
+    mem.write8(kDataSeg, static_cast<uint16_t>(0x10 + i), base);
+    const uint8_t scanValue = words ? (i % 2 == 0 ? 0x34 : 0x12) : 0x34;
+    const uint8_t same = scan ? scanValue : base;
+    mem.write8(kExtraSeg, static_cast<uint16_t>(0x30 + i),
+               untilEqual ? static_cast<uint8_t>(same ^ 0x80) : same);
+  }
+  if (k.planted >= 0) {
+    const auto at = static_cast<uint16_t>(0x30 + k.planted);
+    const uint8_t wanted =
+        scan ? (words && k.planted % 2 ? 0x12 : 0x34) : static_cast<uint8_t>(0x20 + k.planted);
+    mem.write8(kExtraSeg, at, untilEqual ? wanted : static_cast<uint8_t>(wanted + 1));
+  }
+  load({k.prefix, k.opcode, 0xF4});
+  regs.si() = 0x10;
+  regs.di() = 0x30;
+  regs.cx() = kCount;
+  regs.ax() = 0x1234;
+  runToHalt();
+  const unsigned done = k.planted >= 0 ? static_cast<unsigned>(k.planted) / size + 1 : kCount;
+  EXPECT_EQ(regs.cx(), kCount - done);
+  EXPECT_EQ(regs.di(), 0x30 + done * size);
+  if (!scan) {
+    EXPECT_EQ(regs.si(), 0x10 + done * size);
+  }
+  // ZF: equal after the last comparison; REPE ends on unequal, REPNE on equal.
+  const bool lastEqual = k.planted >= 0 ? untilEqual : !untilEqual;
+  EXPECT_EQ(regs.test(flag::ZF), lastEqual);
+  if (k.planted >= 0 && !untilEqual) {
+    EXPECT_TRUE(regs.test(flag::CF));  // the source (or AX) is below the planted element
+  }
+}
+
+const SearchCase kSearchCases[] = {
+    {"RepeCmpsbFirst", 0xA6, 0xF3, 0},       {"RepeCmpsbSeventh", 0xA6, 0xF3, 7},
+    {"RepeCmpsbEighth", 0xA6, 0xF3, 8},      {"RepeCmpsbLast", 0xA6, 0xF3, 39},
+    {"RepeCmpsbNone", 0xA6, 0xF3, -1},       {"RepeCmpswHighByte", 0xA7, 0xF3, 17},
+    {"RepeCmpswLowByte", 0xA7, 0xF3, 16},    {"RepeCmpswNone", 0xA7, 0xF3, -1},
+    {"RepneCmpsbNinth", 0xA6, 0xF2, 9},      {"RepneCmpswNone", 0xA7, 0xF2, -1},
+    {"RepneScasbFifteenth", 0xAE, 0xF2, 15}, {"RepneScasbNone", 0xAE, 0xF2, -1},
+    {"RepneScaswNone", 0xAF, 0xF2, -1},      {"RepeScasbSixteenth", 0xAE, 0xF3, 16},
+    {"RepeScaswHighByte", 0xAF, 0xF3, 33},   {"RepeScaswNone", 0xAF, 0xF3, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSearchTest, ::testing::ValuesIn(kSearchCases), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "host/cpu/CpuCore.h"
+#include "host/cpu/DecodedCode.h"
+
+namespace rts86::host {
+
+namespace {
+constexpr size_t kArenaChunk = size_t{1} << 20;
+constexpr size_t kMapBytes = AddressSpace::kSize + 2;
+}  // namespace
+
+CodeCache::CodeCache(AddressSpace& memory, uint8_t& attention)
+    : memory_(memory), map_(memory.codeMap()), attention_(attention) {
+  std::memset(map_, 0, kMapBytes);
+  memory_.setCodeObserver(this);
+}
+
+CodeCache::~CodeCache() {
+  memory_.setCodeObserver(nullptr);
+  std::memset(map_, 0, kMapBytes);
+}
+
+void* CodeCache::allocate(size_t bytes) {
+  bytes = (bytes + alignof(Block) - 1) & ~(alignof(Block) - 1);
+  if (bytes > arenaLeft_) {
+    arena_.push_back(std::make_unique<std::byte[]>(kArenaChunk));
+    arenaNext_ = arena_.back().get();
+    arenaLeft_ = kArenaChunk;
+  }
+  void* p = arenaNext_;
+  arenaNext_ += bytes;
+  arenaLeft_ -= bytes;
+  arenaUsed_ += bytes;
+  return p;
+}
+
+const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
+                            const Decoded& end, const DecodedFn* exact) {
+  const size_t exactBytes = exact != nullptr ? sizeof(DecodedFn) * count : 0;
+  const size_t size = sizeof(Block) + sizeof(Decoded) * (count + 1) + exactBytes;
+  if (arenaUsed_ + size > kBlockBytesLimit) clear();
+  void* memory = allocate(size);
+  auto* copies = reinterpret_cast<Decoded*>(static_cast<std::byte*>(memory) + sizeof(Block));
+  std::uninitialized_copy_n(entries, count, copies);
+  new (copies + count) Decoded(end);
+  DecodedFn* exactCopy = nullptr;
+  if (exact != nullptr) {
+    exactCopy = reinterpret_cast<DecodedFn*>(copies + count + 1);
+    std::uninitialized_copy_n(exact, count, exactCopy);
+  }
+  auto* b = new (memory) Block{
+      at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, copies, exactCopy};
+
+  uint32_t offset = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    for (unsigned k = 0; k < entries[i].length; ++k) map_[at + offset + k] = 1;
+    offset += entries[i].length;
+  }
+  for (uint32_t page = at >> kPageBits; page <= (at + bytes - 1) >> kPageBits; ++page) {
+    pageBlocks_[page].push_back(b);
+  }
+  auto& page = lookup_[at >> kPageBits];
+  if (page == nullptr) page = std::make_unique<Block*[]>(kPageSize);
+  page[at & (kPageSize - 1)] = b;
+  return b;
+}
+
+void CodeCache::codeWritten(uint32_t linear, uint32_t length) {
+  const uint32_t end = std::min(linear + length, AddressSpace::kSize);
+  for (uint32_t at = linear; at < end;) {
+    const uint32_t page = at >> kPageBits;
+    const uint32_t pageEnd = std::min(end, (page + 1) << kPageBits);
+    if (!pageBlocks_[page].empty() &&
+        std::any_of(map_ + at, map_ + pageEnd, [](uint8_t m) { return m != 0; })) {
+      dropPage(page);
+    }
+    at = pageEnd;
+  }
+}
+
+// Every block with bytes on the page goes (a block on several pages stays listed on the
+// others, marked invalid); the page's bytes are then no block's.
+void CodeCache::dropPage(uint32_t page) {
+  for (Block* b : pageBlocks_[page]) {
+    if (!b->valid) continue;
+    b->valid = false;
+    Block** slot = &lookup_[b->linear >> kPageBits][b->linear & (kPageSize - 1)];
+    if (*slot == b) *slot = nullptr;
+  }
+  pageBlocks_[page].clear();
+  std::memset(map_ + (page << kPageBits), 0, kPageSize);
+  attention_ |= attention::CODE_CHANGED;
+}
+
+void CodeCache::clear() {
+  for (auto& page : lookup_) page.reset();
+  for (auto& list : pageBlocks_) list.clear();
+  arena_.clear();
+  arenaLeft_ = 0;
+  arenaUsed_ = 0;
+  arenaNext_ = nullptr;
+  std::memset(map_, 0, kMapBytes);
+}
+
+}  // namespace rts86::host

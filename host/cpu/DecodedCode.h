@@ -1,0 +1,116 @@
+#pragma once
+// Pre-decoded code: the CPU decodes each straight run of instructions once, into a block
+// of entries that each hold a handler specialised for the instruction's exact form
+// (register or memory operand, the address form, the operand size), its operands and its
+// length, and runs a block entry after entry without looking anything up.
+//
+// A block starts where control arrives (the linear address is its key) and ends with its
+// first control transfer, its first instruction without a specialised handler (whose
+// entry interprets it from memory each time), or kMaxBlockInstructions. The run loop
+// looks at the budget and the attention bits once a block, and at the attention bits
+// after every instruction, so that a block can end early.
+//
+// Stores: the bytes of decoded instructions are marked in the address space's code map;
+// a store to a marked byte (the CPU's own, or a write through AddressSpace) drops every
+// block on that 256-byte page and raises attention::CODE_CHANGED, so the running block
+// ends after the storing instruction and the store takes effect from the next one.
+//
+// Memory: the lookup takes 2 KiB for each 256-byte page code has started on (8 MiB at
+// most), the blocks at most kBlockBytesLimit (16 MiB); past that the cache is emptied
+// and decoding starts again. A program of 64 KiB of code needs well under 2 MiB.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "machine/AddressSpace.h"
+
+namespace rts86::host {
+
+struct CpuCore;
+struct Decoded;
+
+// Runs the decoded instruction at `ip` (its first byte); returns the IP of the next.
+using DecodedFn = uint16_t (*)(CpuCore& c, const Decoded& d, uint16_t ip);
+
+struct Decoded {
+  DecodedFn fn;
+  uint16_t imm;    // the immediate, a jump's displacement, a shift count, a vector
+  uint16_t disp;   // the memory operand's displacement (or direct address)
+  uint8_t length;  // bytes, prefixes included; 0 for an entry that interprets its bytes
+  uint8_t reg;     // the reg field: a register, or the operation of a group
+  uint8_t rm;      // the register operand of the rm field
+  uint8_t seg;     // the memory operand's segment (ES CS SS DS: 0-3)
+};
+static_assert(sizeof(Decoded) == 16);
+
+struct Block {
+  uint32_t linear;  // of the first instruction
+  uint16_t bytes;   // from the first instruction's first byte to the last's last
+  uint16_t count;   // entries, at least 1
+  bool valid;
+  // `count` of them, allocated right after the block, and after them an entry that
+  // ends the block (each entry runs the next: see proceed()).
+  Decoded* entries;
+  // Where flag liveness gave entries handlers that leave out dead flags: the handlers
+  // that compute them, one for each entry, for running only part of the block (the
+  // flags are then needed after its last); nullptr where no entry has such a handler.
+  const DecodedFn* exact;
+};
+
+constexpr unsigned kPageBits = 8;
+constexpr uint32_t kPageSize = 1u << kPageBits;
+constexpr uint32_t kPageCount = AddressSpace::kSize >> kPageBits;
+constexpr unsigned kMaxDecodedLength = 15;
+constexpr unsigned kMaxBlockInstructions = 32;
+constexpr unsigned kMaxBlockBytes = 256;
+constexpr size_t kBlockBytesLimit = size_t{16} << 20;
+// A block is run only from an IP and linear address that leave room for all of it
+// before the end of CS and of the megabyte (the 8086 wraps there); otherwise the
+// instruction is interpreted.
+constexpr uint32_t kDecodedIpLimit = 0x10000 - 16;
+constexpr uint32_t kDecodedLinearLimit = AddressSpace::kSize - 16;
+
+class CodeCache final : public CodeWriteObserver {
+ public:
+  // `attention` is raised (attention::CODE_CHANGED) when a store reaches decoded code.
+  CodeCache(AddressSpace& memory, uint8_t& attention);
+  ~CodeCache();
+  CodeCache(const CodeCache&) = delete;
+  CodeCache& operator=(const CodeCache&) = delete;
+
+  // The block that starts at linear address `at`, or nullptr.
+  const Block* find(uint32_t at) const {
+    Block* const* page = lookup_[at >> kPageBits].get();
+    return page == nullptr ? nullptr : page[at & (kPageSize - 1)];
+  }
+  // Keeps the `count` entries decoded from `at` as its block, followed by `end` (emptying
+  // the cache first when it is full), marks their bytes, and returns the block. `exact`:
+  // the handlers with their flags, where some entries have quiet ones (or nullptr).
+  const Block* add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
+                   const Decoded& end, const DecodedFn* exact);
+
+  // Drops the blocks on every page of the range that holds decoded bytes of it.
+  void codeWritten(uint32_t linear, uint32_t length) override;
+
+  size_t blockBytes() const { return arenaUsed_; }
+
+ private:
+  void dropPage(uint32_t page);
+  void clear();
+  void* allocate(size_t bytes);
+
+  AddressSpace& memory_;
+  uint8_t* const map_;
+  uint8_t& attention_;
+  std::array<std::unique_ptr<Block*[]>, kPageCount> lookup_;
+  std::array<std::vector<Block*>, kPageCount> pageBlocks_;
+  std::vector<std::unique_ptr<std::byte[]>> arena_;
+  size_t arenaLeft_ = 0;
+  size_t arenaUsed_ = 0;
+  std::byte* arenaNext_ = nullptr;
+};
+
+}  // namespace rts86::host

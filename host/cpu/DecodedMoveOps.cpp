@@ -1,0 +1,272 @@
+// Decoded handlers of data movement and the stack: MOV in its register, memory and
+// immediate forms, LEA, XCHG, CBW, CWD, PUSH and POP of the general registers and of
+// immediates, the flag instructions, and the string instructions without a repeat prefix.
+
+#include "host/cpu/DecodedOperands.h"
+#include "host/cpu/Flags.h"
+
+namespace rts86::host {
+namespace {
+
+template <typename T, bool ToReg>
+struct Move {
+  template <unsigned Form>
+  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if constexpr (ToReg) {
+      reg<T>(c, d.reg) = readOperand<Form, T>(c, d);
+    } else {
+      writeOperand<Form, T>(c, d, reg<T>(c, d.reg));
+    }
+    return proceed<Form != kRegisterForm>(c, d, ip);
+  }
+};
+
+template <typename T>
+struct MoveImmediate {
+  template <unsigned Form>
+  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+    writeOperand<Form, T>(c, d, static_cast<T>(d.imm));
+    return proceed<Form != kRegisterForm>(c, d, ip);
+  }
+};
+
+struct Lea {
+  template <unsigned Form>
+  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if constexpr (Form != kRegisterForm) reg16(c, d.reg) = effectiveOffset<Form>(c, d);
+    return proceed<Form != kRegisterForm>(c, d, ip);
+  }
+};
+
+template <typename T>
+struct Exchange {
+  template <unsigned Form>
+  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if constexpr (Form == kRegisterForm) {
+      const T v = reg<T>(c, d.rm);
+      reg<T>(c, d.rm) = reg<T>(c, d.reg);
+      reg<T>(c, d.reg) = v;
+    } else {
+      const Place p = place<Form>(c, d);
+      const T v = load<T>(c, p.base, p.off);
+      store<T>(c, p.base, p.off, reg<T>(c, d.reg));
+      reg<T>(c, d.reg) = v;
+    }
+    return proceed<Form != kRegisterForm>(c, d, ip);
+  }
+};
+
+uint16_t pushRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
+  push16(c, reg16(c, d.rm));
+  return proceed<true>(c, d, ip);
+}
+uint16_t popRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
+  const uint16_t v = pop16(c);
+  reg16(c, d.rm) = v;
+  return proceed<false>(c, d, ip);
+}
+uint16_t pushImmediate(CpuCore& c, const Decoded& d, uint16_t ip) {
+  push16(c, d.imm);
+  return proceed<true>(c, d, ip);
+}
+uint16_t cbw(CpuCore& c, const Decoded& d, uint16_t ip) {
+  reg16(c, REG_AX) = static_cast<uint16_t>(static_cast<int8_t>(reg8(c, 0)));
+  return proceed<false>(c, d, ip);
+}
+uint16_t cwd(CpuCore& c, const Decoded& d, uint16_t ip) {
+  reg16(c, REG_DX) = (reg16(c, REG_AX) & 0x8000) ? 0xFFFF : 0x0000;
+  return proceed<false>(c, d, ip);
+}
+uint16_t nop(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return proceed<false>(c, d, ip);
+}
+
+template <uint16_t Bit, bool On>
+uint16_t setFlag(CpuCore& c, const Decoded& d, uint16_t ip) {
+  uint16_t& f = (Bit & flag::ARITHMETIC) ? c.arith : c.regs.flags;
+  f = static_cast<uint16_t>(On ? (f | Bit) : (f & ~Bit));
+  return proceed<false>(c, d, ip);
+}
+uint16_t cmc(CpuCore& c, const Decoded& d, uint16_t ip) {
+  c.arith ^= flag::CF;
+  return proceed<false>(c, d, ip);
+}
+
+// A string instruction without a repeat prefix; d.seg is the source's segment.
+enum class StrOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
+
+template <StrOp Op, typename T>
+uint16_t stringOnce(CpuCore& c, const Decoded& d, uint16_t ip) {
+  uint16_t& si = reg16(c, REG_SI);
+  uint16_t& di = reg16(c, REG_DI);
+  const uint16_t step = (c.regs.flags & flag::DF) ? static_cast<uint16_t>(-int{sizeof(T)})
+                                                  : static_cast<uint16_t>(sizeof(T));
+  const uint32_t src = segBase(c, d.seg);
+  const uint32_t dst = segBase(c, SEG_ES);
+  if constexpr (Op == StrOp::Movs) store<T>(c, dst, di, load<T>(c, src, si));
+  if constexpr (Op == StrOp::Cmps) subFlags<T>(c, load<T>(c, src, si), load<T>(c, dst, di), 0);
+  if constexpr (Op == StrOp::Stos) store<T>(c, dst, di, reg<T>(c, REG_AX));
+  if constexpr (Op == StrOp::Lods) reg<T>(c, REG_AX) = load<T>(c, src, si);
+  if constexpr (Op == StrOp::Scas) subFlags<T>(c, reg<T>(c, REG_AX), load<T>(c, dst, di), 0);
+  if constexpr (Op != StrOp::Stos && Op != StrOp::Scas) si = static_cast<uint16_t>(si + step);
+  if constexpr (Op != StrOp::Lods) di = static_cast<uint16_t>(di + step);
+  return proceed < Op == StrOp::Movs || Op == StrOp::Stos > (c, d, ip);
+}
+
+// ---- Decoders -----------------------------------------------------------------------
+
+// None of these touch the arithmetic flags; `storesMemory`: the memory form stores.
+bool decodeWithModRm(const DecodeInput& in, Decoded& d,
+                     const std::array<DecodedFn, kFormCount>& forms, bool storesMemory,
+                     unsigned immBytes = 0) {
+  const ModRmOperand m = parseModRm(in.op + 1, in.segment);
+  takeOperand(d, m);
+  const uint8_t* imm = in.op + 1 + m.bytes;
+  if (immBytes == 1) d.imm = imm[0];
+  if (immBytes == 2) d.imm = word(imm);
+  d.fn = forms[m.form];
+  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + immBytes);
+  *in.use = FlagUse{0, 0, storesMemory && m.form != kRegisterForm, nullptr};
+  return true;
+}
+
+// An instruction of `bytes` bytes after its prefixes, with handler `fn` and flag use
+// `use` (by default none, and no store).
+bool simple(const DecodeInput& in, Decoded& d, DecodedFn fn, unsigned bytes,
+            FlagUse use = FlagUse{0, 0, false, nullptr}) {
+  d.fn = fn;
+  d.length = static_cast<uint8_t>(in.prefixBytes + bytes);
+  *in.use = use;
+  return true;
+}
+
+constexpr FlagUse kStores{0, 0, true, nullptr};
+
+template <typename T, bool ToReg>
+bool decodeMove(const DecodeInput& in, Decoded& d) {
+  return decodeWithModRm(in, d, kForms<Move<T, ToReg>>, !ToReg);
+}
+
+// C6h, C7h: only /0 is defined.
+template <typename T>
+bool decodeMoveImmediate(const DecodeInput& in, Decoded& d) {
+  if (((in.op[1] >> 3) & 7u) != 0) return false;
+  return decodeWithModRm(in, d, kForms<MoveImmediate<T>>, true, sizeof(T));
+}
+
+// B0h-BFh.
+bool decodeMoveRegisterImmediate(const DecodeInput& in, Decoded& d) {
+  d.rm = in.op[0] & 7u;
+  if (in.op[0] & 8u) {
+    d.imm = word(in.op + 1);
+    return simple(in, d, kForms<MoveImmediate<uint16_t>>[kRegisterForm], 3);
+  }
+  d.imm = in.op[1];
+  return simple(in, d, kForms<MoveImmediate<uint8_t>>[kRegisterForm], 2);
+}
+
+// A0h-A3h: the accumulator and a direct address, as the direct form.
+template <typename T, bool ToReg>
+bool decodeMoveAccumulator(const DecodeInput& in, Decoded& d) {
+  d.reg = REG_AX;
+  d.disp = word(in.op + 1);
+  d.seg = static_cast<uint8_t>(in.segment >= 0 ? in.segment : SEG_DS);
+  return simple(
+      in, d, kForms<Move<T, ToReg>>[kDirectForm], 3, FlagUse { 0, 0, !ToReg, nullptr });
+}
+
+// LEA of a register operand is undefined.
+bool decodeLea(const DecodeInput& in, Decoded& d) {
+  if (in.op[1] >= 0xC0) return false;
+  return decodeWithModRm(in, d, kForms<Lea>, false);
+}
+
+template <typename T>
+bool decodeExchange(const DecodeInput& in, Decoded& d) {
+  return decodeWithModRm(in, d, kForms<Exchange<T>>, true);
+}
+
+// 91h-97h: XCHG AX with a register, as the register form.
+bool decodeExchangeAx(const DecodeInput& in, Decoded& d) {
+  d.reg = REG_AX;
+  d.rm = in.op[0] & 7u;
+  return simple(in, d, kForms<Exchange<uint16_t>>[kRegisterForm], 1);
+}
+
+// 50h-5Fh; PUSH SP (the value after the decrement) is interpreted.
+bool decodePushPop(const DecodeInput& in, Decoded& d) {
+  d.rm = in.op[0] & 7u;
+  if (in.op[0] < 0x58) {
+    if (d.rm == REG_SP) return false;
+    return simple(in, d, pushRegister, 1, kStores);
+  }
+  return simple(in, d, popRegister, 1);
+}
+
+bool decodePushWord(const DecodeInput& in, Decoded& d) {
+  d.imm = word(in.op + 1);
+  return simple(in, d, pushImmediate, 3, kStores);
+}
+bool decodePushByte(const DecodeInput& in, Decoded& d) {
+  d.imm = signedByte(in.op[1]);
+  return simple(in, d, pushImmediate, 2, kStores);
+}
+
+template <DecodedFn Fn, uint16_t Reads = 0, uint16_t Writes = 0>
+bool decodeOneByte(const DecodeInput& in, Decoded& d) {
+  return simple(in, d, Fn, 1, FlagUse{Reads, Writes, false, nullptr});
+}
+
+// A string instruction; the interpreter runs those with a repeat prefix.
+template <StrOp Op, typename T>
+bool decodeString(const DecodeInput& in, Decoded& d) {
+  d.seg = static_cast<uint8_t>(in.segment >= 0 ? in.segment : SEG_DS);
+  constexpr bool compares = Op == StrOp::Cmps || Op == StrOp::Scas;
+  constexpr bool stores = Op == StrOp::Movs || Op == StrOp::Stos;
+  return simple(in, d, stringOnce<Op, T>, 1,
+                FlagUse{0, compares ? flag::ARITHMETIC : uint16_t{0}, stores, nullptr});
+}
+
+template <StrOp Op>
+void installStringPair(DecoderTable& t, uint8_t byteOpcode) {
+  t[byteOpcode] = decodeString<Op, uint8_t>;
+  t[byteOpcode + 1] = decodeString<Op, uint16_t>;
+}
+
+}  // namespace
+
+void installDecodedMoves(DecoderTable& t) {
+  t[0x88] = decodeMove<uint8_t, false>;
+  t[0x89] = decodeMove<uint16_t, false>;
+  t[0x8A] = decodeMove<uint8_t, true>;
+  t[0x8B] = decodeMove<uint16_t, true>;
+  t[0xC6] = decodeMoveImmediate<uint8_t>;
+  t[0xC7] = decodeMoveImmediate<uint16_t>;
+  for (unsigned op = 0xB0; op < 0xC0; ++op) t[op] = decodeMoveRegisterImmediate;
+  t[0xA0] = decodeMoveAccumulator<uint8_t, true>;
+  t[0xA1] = decodeMoveAccumulator<uint16_t, true>;
+  t[0xA2] = decodeMoveAccumulator<uint8_t, false>;
+  t[0xA3] = decodeMoveAccumulator<uint16_t, false>;
+  t[0x8D] = decodeLea;
+  t[0x86] = decodeExchange<uint8_t>;
+  t[0x87] = decodeExchange<uint16_t>;
+  for (unsigned op = 0x91; op < 0x98; ++op) t[op] = decodeExchangeAx;
+  for (unsigned op = 0x50; op < 0x60; ++op) t[op] = decodePushPop;
+  t[0x68] = decodePushWord;
+  t[0x6A] = decodePushByte;
+  t[0x90] = decodeOneByte<nop>;
+  t[0x98] = decodeOneByte<cbw>;
+  t[0x99] = decodeOneByte<cwd>;
+  t[0xF5] = decodeOneByte<cmc, flag::CF, flag::CF>;
+  t[0xF8] = decodeOneByte<setFlag<flag::CF, false>, 0, flag::CF>;
+  t[0xF9] = decodeOneByte<setFlag<flag::CF, true>, 0, flag::CF>;
+  t[0xFC] = decodeOneByte<setFlag<flag::DF, false>>;
+  t[0xFD] = decodeOneByte<setFlag<flag::DF, true>>;
+  installStringPair<StrOp::Movs>(t, 0xA4);
+  installStringPair<StrOp::Cmps>(t, 0xA6);
+  installStringPair<StrOp::Stos>(t, 0xAA);
+  installStringPair<StrOp::Lods>(t, 0xAC);
+  installStringPair<StrOp::Scas>(t, 0xAE);
+}
+
+}  // namespace rts86::host

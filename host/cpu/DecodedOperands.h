@@ -1,0 +1,192 @@
+#pragma once
+// What the decoded handlers share: the operand forms fixed at decode time, their
+// effective addresses, and the decoders' view of the bytes of an instruction.
+//
+// A form is the register operand (0), or one of the nine memory forms: 1-8 are the rm
+// field's BX+SI, BX+DI, BP+SI, BP+DI, SI, DI, BP, BX plus the displacement (0 when there
+// is none), 9 the direct address. A handler family is a struct whose static member
+// template run<Form> is the handler of each form; kForms<Family> lists them by form.
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "host/cpu/CpuCore.h"
+#include "host/cpu/DecodedCode.h"
+
+namespace rts86::host {
+
+constexpr unsigned kRegisterForm = 0;
+constexpr unsigned kDirectForm = 9;
+constexpr unsigned kFormCount = 10;
+
+template <unsigned Form>
+RTS86_ALWAYS_INLINE uint16_t effectiveOffset(const CpuCore& c, const Decoded& d) {
+  static_assert(Form != kRegisterForm);
+  const auto& w = c.regs.word;
+  uint32_t ea;
+  if constexpr (Form == 1) ea = uint32_t{w[REG_BX]} + w[REG_SI];
+  if constexpr (Form == 2) ea = uint32_t{w[REG_BX]} + w[REG_DI];
+  if constexpr (Form == 3) ea = uint32_t{w[REG_BP]} + w[REG_SI];
+  if constexpr (Form == 4) ea = uint32_t{w[REG_BP]} + w[REG_DI];
+  if constexpr (Form == 5) ea = w[REG_SI];
+  if constexpr (Form == 6) ea = w[REG_DI];
+  if constexpr (Form == 7) ea = w[REG_BP];
+  if constexpr (Form == 8) ea = w[REG_BX];
+  if constexpr (Form == kDirectForm) ea = 0;
+  return static_cast<uint16_t>(ea + d.disp);
+}
+
+// A memory operand: the linear base of its segment and its offset.
+struct Place {
+  uint32_t base;
+  uint16_t off;
+};
+template <unsigned Form>
+RTS86_ALWAYS_INLINE Place place(const CpuCore& c, const Decoded& d) {
+  return Place{segBase(c, d.seg), effectiveOffset<Form>(c, d)};
+}
+
+// The rm operand of form Form: register d.rm, or memory.
+template <unsigned Form, typename T>
+RTS86_ALWAYS_INLINE T readOperand(CpuCore& c, const Decoded& d) {
+  if constexpr (Form == kRegisterForm) {
+    return reg<T>(c, d.rm);
+  } else {
+    const Place p = place<Form>(c, d);
+    return load<T>(c, p.base, p.off);
+  }
+}
+template <unsigned Form, typename T>
+RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
+  if constexpr (Form == kRegisterForm) {
+    reg<T>(c, d.rm) = v;
+  } else {
+    const Place p = place<Form>(c, d);
+    store<T>(c, p.base, p.off, v);
+  }
+}
+
+RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint16_t ip) {
+  return static_cast<uint16_t>(ip + d.length);
+}
+
+// How a handler that does not transfer control ends: it runs the block's next entry (a
+// tail call; a block is short, so the depth is bounded even where the compiler makes it a
+// call). After an instruction that may have stored into decoded code (MayStore) the
+// block ends there when a store did, the entry noted for the run loop's count.
+template <bool MayStore>
+RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint16_t ip) {
+  const uint16_t to = next(d, ip);
+  if constexpr (MayStore) {
+    if (c.attentionBits != 0) [[unlikely]] {
+      c.blockExit = &d;
+      return to;
+    }
+  }
+  const Decoded& following = (&d)[1];
+  return following.fn(c, following, to);
+}
+
+template <typename Family>
+constexpr std::array<DecodedFn, kFormCount> makeFormTable() {
+  return []<unsigned... F>(std::integer_sequence<unsigned, F...>) {
+    return std::array<DecodedFn, kFormCount>{&Family::template run<F>...};
+  }
+  (std::make_integer_sequence<unsigned, kFormCount>{});
+}
+template <typename Family>
+inline constexpr std::array<DecodedFn, kFormCount> kForms = makeFormTable<Family>();
+
+// ---- Decoding -----------------------------------------------------------------------
+
+// What a decoded instruction does with the arithmetic flags, for the block's flag
+// liveness: the flags it reads and those it sets whatever their values, and, when its
+// flags are not needed, a handler that computes the same without them. An exit point is
+// an instruction after which the block may end early (a store, which may reach decoded
+// code; an INT): every flag is needed after it. The defaults claim the worst.
+struct FlagUse {
+  uint16_t reads = flag::ARITHMETIC;
+  uint16_t writes = 0;
+  bool exitPoint = true;
+  DecodedFn quiet = nullptr;
+};
+
+// An instruction's bytes as its decoder sees them, and where it tells its flag use.
+struct DecodeInput {
+  const uint8_t* op;     // the opcode; the bytes after it are there to read
+  int segment;           // a segment prefix's segment (0-3), or -1
+  unsigned prefixBytes;  // bytes of prefixes before the opcode
+  FlagUse* use;
+};
+
+// Sets the flag use of an instruction that neither stores nor touches the flags.
+inline void usesNoFlags(const DecodeInput& in) {
+  *in.use = FlagUse{0, 0, false, nullptr};
+}
+
+// The ModR/M operand of an instruction, as found at decode time.
+struct ModRmOperand {
+  uint8_t reg;
+  uint8_t rm;
+  uint8_t form;
+  uint8_t seg;
+  uint16_t disp;
+  uint8_t bytes;  // the ModR/M byte and its displacement
+};
+
+RTS86_ALWAYS_INLINE uint16_t word(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+RTS86_ALWAYS_INLINE uint16_t signedByte(uint8_t b) {
+  return static_cast<uint16_t>(static_cast<int8_t>(b));
+}
+
+// `p` at the ModR/M byte.
+inline ModRmOperand parseModRm(const uint8_t* p, int segment) {
+  const uint8_t b = p[0];
+  ModRmOperand m{};
+  m.reg = static_cast<uint8_t>((b >> 3) & 7u);
+  m.rm = static_cast<uint8_t>(b & 7u);
+  m.bytes = 1;
+  const unsigned mod = b >> 6;
+  if (mod == 3) {
+    m.form = kRegisterForm;
+    m.seg = SEG_DS;
+    return m;
+  }
+  if (mod == 0 && m.rm == 6) {
+    m.form = kDirectForm;
+    m.disp = word(p + 1);
+    m.bytes = 3;
+  } else {
+    m.form = static_cast<uint8_t>(m.rm + 1);
+    if (mod == 1) {
+      m.disp = signedByte(p[1]);
+      m.bytes = 2;
+    } else if (mod == 2) {
+      m.disp = word(p + 1);
+      m.bytes = 3;
+    }
+  }
+  const bool bpBased = m.form == 3 || m.form == 4 || m.form == 7;
+  m.seg = static_cast<uint8_t>(segment >= 0 ? segment : (bpBased ? SEG_SS : SEG_DS));
+  return m;
+}
+
+// Fills `d` from a ModR/M operand; the handler and the length are the caller's.
+inline void takeOperand(Decoded& d, const ModRmOperand& m) {
+  d.reg = m.reg;
+  d.rm = m.rm;
+  d.seg = m.seg;
+  d.disp = m.disp;
+}
+
+// A FamilyDecoder (CpuCore.h) decodes the instruction into `d` (handler, operands,
+// length) and returns true, or returns false to leave it to the interpreter.
+
+void installDecodedAlu(DecoderTable& t);
+void installDecodedMoves(DecoderTable& t);
+void installDecodedControl(DecoderTable& t);
+
+}  // namespace rts86::host

@@ -1,0 +1,138 @@
+// Decoding a block: instruction after instruction from where control arrived, each a
+// segment prefix at most and then its opcode's decoder from the table, until a control
+// transfer, an instruction left to the interpreter (repeat and LOCK prefixes, several
+// prefixes, forms without a decoder), or the block's limits.
+
+#include <array>
+
+#include "host/cpu/DecodedOperands.h"
+
+namespace rts86::host {
+namespace {
+
+bool noDecoder(const DecodeInput&, Decoded&) {
+  return false;
+}
+
+// The byte-table interpreter for one instruction (which may be a repetition of one).
+uint16_t interpretDecoded(CpuCore& c, const Decoded&, uint16_t ip) {
+  return interpretInstruction(c, ip);
+}
+
+// The entry after a block's last: the block ends with the IP it is given.
+uint16_t endOfBlock(CpuCore&, const Decoded&, uint16_t ip) {
+  return ip;
+}
+
+int segmentOfPrefix(uint8_t b) {
+  switch (b) {
+    case 0x26:
+      return SEG_ES;
+    case 0x2E:
+      return SEG_CS;
+    case 0x36:
+      return SEG_SS;
+    case 0x3E:
+      return SEG_DS;
+    default:
+      return -1;
+  }
+}
+
+// The opcodes whose decoded handlers transfer control: a block ends with them. INT does
+// not: when its host entry returns to the next instruction the block goes on.
+constexpr std::array<bool, 256> makeTransfers() {
+  std::array<bool, 256> t{};
+  for (unsigned op = 0x70; op < 0x80; ++op) t[op] = true;
+  for (const unsigned op : {0xE0u, 0xE1u, 0xE2u, 0xE3u, 0xE8u, 0xE9u, 0xEBu, 0xC2u, 0xC3u, 0xCFu}) {
+    t[op] = true;
+  }
+  return t;
+}
+constexpr std::array<bool, 256> kTransfers = makeTransfers();
+
+// One instruction from `bytes` (at least 16 of them); `ends` tells whether the block
+// ends with it, `use` its flag use.
+Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use) {
+  const Decoded interpreted{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
+  ends = true;
+  use = FlagUse{};
+  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use};
+  if (in.segment >= 0) {
+    ++in.op;
+    in.prefixBytes = 1;
+    // The interpreter counts a redundant prefix as an instruction.
+    if (segmentOfPrefix(*in.op) >= 0) return interpreted;
+  }
+  Decoded d = interpreted;
+  if (!decoders[*in.op](in, d) || d.length > kMaxDecodedLength) {
+    use = FlagUse{};
+    return interpreted;
+  }
+  ends = kTransfers[*in.op];
+  return d;
+}
+
+}  // namespace
+
+Decoded endEntry() {
+  return Decoded{&endOfBlock, 0, 0, 0, 0, 0, SEG_DS};
+}
+
+DecoderTable buildDecoderTable() {
+  DecoderTable t;
+  t.fill(&noDecoder);
+  installDecodedAlu(t);
+  installDecodedMoves(t);
+  installDecodedControl(t);
+  return t;
+}
+
+namespace {
+
+// Flag liveness, from the block's end back: every flag is needed after the last entry
+// and after an exit point; an entry none of whose flags a later one reads before setting
+// it again takes its quiet handler. Returns whether any did; `exact` keeps the handlers
+// with their flags, for a block cut short by the budget.
+bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
+                   const std::array<FlagUse, kMaxBlockInstructions>& uses, unsigned count,
+                   std::array<DecodedFn, kMaxBlockInstructions>& exact) {
+  bool any = false;
+  uint16_t needed = flag::ARITHMETIC;
+  for (unsigned i = count; i-- > 0;) {
+    const FlagUse& u = uses[i];
+    exact[i] = entries[i].fn;
+    if (u.exitPoint) needed = flag::ARITHMETIC;
+    if (u.quiet != nullptr && (needed & u.writes) == 0) {
+      entries[i].fn = u.quiet;
+      any = true;
+    }
+    needed = static_cast<uint16_t>((needed & ~u.writes) | u.reads);
+  }
+  return any;
+}
+
+}  // namespace
+
+const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
+  std::array<Decoded, kMaxBlockInstructions> entries;
+  std::array<FlagUse, kMaxBlockInstructions> uses;
+  unsigned count = 0;
+  uint32_t offset = 0;
+  for (;;) {
+    bool ends = false;
+    entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count]);
+    offset += entries[count].length;
+    ++count;
+    const bool roomForMore = count < kMaxBlockInstructions && offset + 16 <= kMaxBlockBytes &&
+                             ip + offset < kDecodedIpLimit && at + offset < kDecodedLinearLimit;
+    if (ends || !roomForMore) break;
+  }
+  std::array<DecodedFn, kMaxBlockInstructions> exact;
+  const bool quieted = dropDeadFlags(entries, uses, count, exact);
+  // An interpreted last entry has no length of its own: the block's bytes end before it.
+  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, endEntry(),
+                    quieted ? exact.data() : nullptr);
+}
+
+}  // namespace rts86::host

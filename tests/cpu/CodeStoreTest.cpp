@@ -1,0 +1,136 @@
+// Stores into code the CPU has already decoded take effect from the next instruction,
+// whoever makes them: the program itself (a plain store, a string instruction, a push), a
+// host entry during the run, the host between runs through AddressSpace, a host entry
+// laid over the code, or a write through data() followed by wrote().
+
+#include "tests/cpu/CpuFixture.h"
+
+namespace rts86::host::test {
+namespace {
+
+class CodeStoreTest : public CpuFixture {};
+
+// The program runs "mov al, 1" at 0100h (decoding the block there), patches it with
+// `store`, and jumps back to it: AL is then what the patched instruction loads.
+struct SelfStoreCase {
+  const char* name;
+  std::vector<uint8_t> store;
+  uint8_t al;
+  uint16_t sp = kStackTop;  // a push lays its word below this, in the stack segment
+};
+
+std::vector<uint8_t> patchLoop(const std::vector<uint8_t>& store) {
+  // again: mov al, 1; inc bl; cmp bl, 2; je done; <store>; jmp again; done: hlt (BL = 0)
+  std::vector<uint8_t> code = {0xB0, 0x01, 0xFE, 0xC3, 0x80, 0xFB, 0x02, 0x74};
+  code.push_back(static_cast<uint8_t>(store.size() + 2));
+  code.insert(code.end(), store.begin(), store.end());
+  const auto back = static_cast<uint8_t>(-static_cast<int>(code.size() + 2));
+  code.insert(code.end(), {0xEB, back, 0xF4});
+  return code;
+}
+
+class SelfStoreTest : public CpuFixture, public ::testing::WithParamInterface<SelfStoreCase> {};
+
+TEST_P(SelfStoreTest, PatchedInstructionRunsPatched) {
+  const SelfStoreCase& k = GetParam();
+  load(patchLoop(k.store));
+  mem.write16(kCodeSeg, 0, 0x0AB0);  // "mov al, 0Ah", a source to copy
+  regs.ds() = regs.es() = regs.ss() = kCodeSeg;
+  regs.sp() = k.sp;
+  regs.bx() = 0;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, k.al);
+}
+
+const SelfStoreCase kSelfStores[] = {
+    {"ByteIncrement", {0xFE, 0x06, 0x01, 0x01}, 2},                   // inc byte [0101h]
+    {"WordStore", {0xC7, 0x06, 0x00, 0x01, 0xB0, 0x07}, 7},           // mov word [0100h], 07B0h
+    {"ExchangeWithMemory", {0xB4, 0x08, 0x86, 0x26, 0x01, 0x01}, 8},  // mov ah, 8; xchg [0101h], ah
+    {"Stosb", {0xBF, 0x01, 0x01, 0xB0, 0x09, 0xAA}, 9},  // mov di, 0101h; mov al, 9; stosb
+    // mov di, 0101h; mov cx, 1; mov al, 5; rep stosb
+    {"RepStosb", {0xBF, 0x01, 0x01, 0xB9, 0x01, 0x00, 0xB0, 0x05, 0xF3, 0xAA}, 5},
+    // mov si, 0; mov di, 0100h; mov cx, 2; rep movsb: "mov al, 0Ah" from CS:0000
+    {"RepMovsb", {0xBE, 0x00, 0x00, 0xBF, 0x00, 0x01, 0xB9, 0x02, 0x00, 0xF3, 0xA4}, 0x0A},
+    {"Push", {0xB8, 0xB0, 0x06, 0x50}, 6, 0x0102},  // mov ax, 06B0h; push ax
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelfStoreTest, ::testing::ValuesIn(kSelfStores), CaseName());
+
+TEST_F(CodeStoreTest, InstructionAcrossAPageBoundaryIsPatchedInItsSecondPage) {
+  // mov ax, 1234h with its immediate's high byte at 1000:0200, the next 256-byte page.
+  const uint16_t start = 0x01FE;
+  loadAt(kCodeSeg, start, {0xB8, 0x34, 0x12, 0xF4});
+  runToHalt();
+  EXPECT_EQ(regs.ax(), 0x1234);
+  mem.write8(kCodeSeg, 0x0200, 0x56);
+  regs.ip = start;
+  runToHalt();
+  EXPECT_EQ(regs.ax(), 0x5634);
+}
+
+TEST_F(CodeStoreTest, HostWriteBetweenRunsTakesEffect) {
+  load({0xB0, 0x01, 0xF4});  // mov al, 1; hlt
+  runToHalt();
+  mem.write8(kCodeSeg, kCodeStart + 1, 0x22);
+  regs.ip = kCodeStart;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 0x22);
+}
+
+TEST_F(CodeStoreTest, RawWriteWithWroteTakesEffect) {
+  load({0xB0, 0x01, 0xF4});
+  runToHalt();
+  const uint32_t at = AddressSpace::linear(kCodeSeg, kCodeStart + 1);
+  mem.data()[at] = 0x33;
+  mem.wrote(at, 1);
+  regs.ip = kCodeStart;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 0x33);
+}
+
+// An entry that writes "mov al, 44h" over the instruction after the INT, as DOS reading a
+// file into the program's memory does.
+EntryOutcome patchAfterReturn(void*, Cpu& cpu) {
+  const Registers& r = cpu.regs();
+  cpu.memory().write16(r.cs(), r.ip, 0x44B0);
+  return EntryOutcome::resume();
+}
+
+TEST_F(CodeStoreTest, HostEntryWriteDuringTheRunTakesEffect) {
+  constexpr uint16_t kEntrySeg = 0xF000;
+  Cpu::layHostEntry(mem, kEntrySeg, 0);
+  cpu.addHostEntry(kEntrySeg, 0, patchAfterReturn, nullptr);
+  setVector(0x21, kEntrySeg, 0);
+  // mov al, 1; jmp 0106h; (0104h) int 21h; (0106h) mov al, 2; hlt
+  load({0xB0, 0x01, 0xEB, 0x02, 0xCD, 0x21, 0xB0, 0x02, 0xF4});
+  runToHalt();  // decodes the code after the INT once, unpatched
+  EXPECT_EQ(regs.ax() & 0xFF, 0x02);
+  regs.ip = kCodeStart + 4;  // int 21h; the entry patches the next instruction
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 0x44);
+}
+
+EntryOutcome countCall(void* context, Cpu&) {
+  ++*static_cast<int*>(context);
+  return EntryOutcome::resume();
+}
+
+TEST_F(CodeStoreTest, HostEntryLaidOverDecodedCodeIsCalled) {
+  // A far call to 2000:0000, where the code first is "mov al, 1; retf".
+  constexpr uint16_t kTarget = 0x3000;
+  loadAt(kTarget, 0, {0xB0, 0x01, 0xCB});
+  load({0x9C, 0x9A, 0x00, 0x00, 0x00, 0x30, 0xF4});  // pushf; call far 3000:0000; hlt
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 1);
+  int calls = 0;
+  Cpu::layHostEntry(mem, kTarget, 0);  // the entry takes the frame pushf and the call built
+  cpu.addHostEntry(kTarget, 0, countCall, &calls);
+  regs.ax() = 0;
+  regs.ip = kCodeStart;
+  runToHalt();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(regs.ax(), 0);
+}
+
+}  // namespace
+}  // namespace rts86::host::test

@@ -1,0 +1,78 @@
+// Flags a later instruction reads survive the instructions between, whatever those skip
+// computing: each sequence runs whole (as blocks, dead flags left out) and one instruction
+// at a time (every flag computed), and the two end alike.
+
+#include "tests/cpu/CpuFixture.h"
+
+namespace rts86::host::test {
+namespace {
+
+struct LivenessCase {
+  const char* name;
+  std::vector<uint8_t> code;  // ends with HLT
+};
+
+class FlagLivenessTest : public CpuFixture, public ::testing::WithParamInterface<LivenessCase> {
+ protected:
+  void prepare(Cpu& target, AddressSpace& space) const {
+    const auto& code = GetParam().code;
+    for (size_t i = 0; i < code.size(); ++i) {
+      space.write8(kCodeSeg, static_cast<uint16_t>(kCodeStart + i), code[i]);
+    }
+    Registers& r = target.regs();
+    r = regs;
+    r.ax() = 0xFFF0;
+    r.bx() = 0x0023;
+    r.cx() = 0x8001;
+    r.dx() = 0x7FFF;
+    r.si() = 0x0004;
+    r.flags = 0xF002 | flag::CF | flag::ZF;
+  }
+};
+
+TEST_P(FlagLivenessTest, WholeRunEndsAsStepping) {
+  AddressSpace stepMem;
+  Cpu stepped{stepMem};
+  prepare(stepped, stepMem);
+  prepare(cpu, mem);
+  runToHalt();
+  RunResult r;
+  for (int i = 0; i < 100 && r.reason != StopReason::Halted; ++i) r = stepped.run(1);
+  EXPECT_EQ(r.reason, StopReason::Halted);
+  EXPECT_EQ(regs.word, stepped.regs().word);
+  EXPECT_EQ(regs.flags, stepped.regs().flags);
+  EXPECT_EQ(mem.read16(kDataSeg, 0x0100), stepMem.read16(kDataSeg, 0x0100));
+  EXPECT_EQ(mem.read16(kStackSeg, kStackTop - 2), stepMem.read16(kStackSeg, kStackTop - 2));
+}
+
+const LivenessCase kLivenessCases[] = {
+    {"CarryIntoAdc", {0x01, 0xD8, 0x11, 0xD1, 0xF4}},  // add ax, bx; adc cx, dx
+    // sub ax, bx; inc cx (keeps CF); adc dx, 0
+    {"CarryThroughInc", {0x29, 0xD8, 0x41, 0x83, 0xD2, 0x00, 0xF4}},
+    // add al, bl; mov cl, dl; lea si, [bx+si]; sbb ax, 0
+    {"CarryThroughMoves", {0x00, 0xD8, 0x88, 0xD1, 0x8D, 0x30, 0x1D, 0x00, 0x00, 0xF4}},
+    // cmp ax, bx; xchg ax, cx; pushf (the interpreter reads every flag)
+    {"AllIntoPushf", {0x39, 0xD8, 0x91, 0x9C, 0xF4}},
+    // add bx, bx; dec cx; cmc; adc ax, 0
+    {"CarryThroughDecAndCmc", {0x01, 0xDB, 0x49, 0xF5, 0x15, 0x00, 0x00, 0xF4}},
+    // and ax, bx; mov [0100h], ax (a store: every flag kept); or cx, dx
+    {"FlagsBeforeAStore", {0x21, 0xD8, 0xA3, 0x00, 0x01, 0x09, 0xD1, 0xF4}},
+    // and ax, bx; mov byte [cs:0108h], 11h (turns the OR after it into an ADC, which
+    // reads the AND's carry)
+    {"FlagsBeforeAStoreIntoTheCode",
+     {0x21, 0xD8, 0x2E, 0xC6, 0x06, 0x08, 0x01, 0x11, 0x09, 0xD1, 0xF4}},
+    // add ax, 1; shl bx, cl (a count of 0 keeps the flags)
+    {"FlagsThroughAShiftByZero", {0x05, 0x01, 0x00, 0xB1, 0x00, 0xD3, 0xE3, 0xF4}},
+    // test al, 1; neg bx; jz (taken or not, to the HLT)
+    {"ZeroIntoJump", {0xA8, 0x01, 0xF7, 0xDB, 0x74, 0x00, 0xF4}},
+    // xor dx, ax; sub bx, 5; not si; sbb cx, cx (the last of several writers counts)
+    {"LastWriterCounts", {0x31, 0xC2, 0x83, 0xEB, 0x05, 0xF7, 0xD6, 0x19, 0xC9, 0xF4}},
+    // the ALU mix: add, sub, xor, and, or, adc, cmp, mov, neg, shl
+    {"AluMix", {0x01, 0xD8, 0x29, 0xF2, 0x31, 0xC7, 0x21, 0xD3, 0x09, 0xFE, 0x11,
+                0xC3, 0x39, 0xFE, 0x89, 0xD0, 0xF7, 0xDB, 0xD1, 0xE2, 0xF4}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlagLivenessTest, ::testing::ValuesIn(kLivenessCases), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
