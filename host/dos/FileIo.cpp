@@ -190,15 +190,18 @@ bool fillInput(Kernel& kernel, OpenFile& file) {
 std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) {
   if (file.kind == FileKind::hostInput) {
     // The keys of --keys come before the file's bytes; a typed key is only for a read
-    // that takes it, as on the console.
+    // that takes it, as on the console, so a look with none pressed sees the file.
     if (!file.inputBuffered() && !file.keysUsedUp) {
-      if (!take) return kernel.console().peekKey();
-      if (const auto key = kernel.console().readKey()) return key;
-      if (kernel.console().stopRequested()) {
-        kernel.endProcess(EndCause::abandoned, 0);
-        return std::nullopt;
+      if (!take) {
+        if (const auto key = kernel.console().peekKey()) return key;
+      } else {
+        if (const auto key = kernel.console().readKey()) return key;
+        if (kernel.console().stopRequested()) {
+          kernel.endProcess(EndCause::abandoned, 0);
+          return std::nullopt;
+        }
+        file.keysUsedUp = true;
       }
-      file.keysUsedUp = true;
     }
     if (!file.inputBuffered() && !fillInput(kernel, file)) return std::nullopt;
     const auto byte = static_cast<uint8_t>(file.inputBuffer[file.inputAt]);

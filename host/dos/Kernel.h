@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "host/console/ConsoleDevice.h"
+#include "host/dos/FcbFiles.h"
 #include "host/dos/FileTable.h"
 #include "host/dos/MemoryArena.h"
 #include "host/dos/ProcessState.h"
@@ -76,6 +77,7 @@ class Kernel {
   FileTable& files() { return files_; }
   Drives& drives() { return drives_; }
   SearchFolders& searchFolders() { return searchFolders_; }
+  FcbFiles& fcbFiles() { return fcbFiles_; }
   // Where the standard files go on the host (by default, all to the console).
   void setStandardStreams(const StandardStreams& streams) { setUpStandardFiles(files_, streams); }
   // The disk transfer address of 1Ah and 2Fh; a process starts with PSP:80h.
@@ -166,6 +168,7 @@ class Kernel {
   FileTable files_;
   Drives drives_;
   SearchFolders searchFolders_;
+  FcbFiles fcbFiles_;
   uint16_t dtaSegment_ = 0;
   uint16_t dtaOffset_ = 0;
   uint16_t current_ = 0;
