@@ -52,8 +52,8 @@ const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count,
     exactCopy = reinterpret_cast<DecodedFn*>(copies + count + 1);
     std::uninitialized_copy_n(exact, count, exactCopy);
   }
-  auto* b = new (memory) Block{
-      at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, copies, exactCopy};
+  auto* b = new (memory)
+      Block{at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, exactCopy};
 
   uint32_t offset = 0;
   for (unsigned i = 0; i < count; ++i) {

@@ -27,13 +27,13 @@ constexpr uint8_t kSingleStepVector = 1;
 __attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint16_t ip,
                                                 unsigned count) {
   std::array<Decoded, kMaxBlockInstructions + 1> part;
-  std::copy_n(b.entries, count, part.begin());
+  std::copy_n(b.entries(), count, part.begin());
   if (b.exact != nullptr) {
     for (unsigned i = 0; i < count; ++i) part[i].fn = b.exact[i];
   }
   part[count] = endEntry();
   ip = part[0].fn(c, part[0], ip);
-  if (c.blockExit != nullptr) c.blockExit = b.entries + (c.blockExit - part.data());
+  if (c.blockExit != nullptr) c.blockExit = b.entries() + (c.blockExit - part.data());
   return ip;
 }
 
@@ -58,7 +58,7 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
       unsigned count = b->count;
       c.budget = left - (count - 1);
       if (count <= left) [[likely]] {
-        ip = b->entries[0].fn(c, b->entries[0], ip);
+        ip = b->entries()[0].fn(c, b->entries()[0], ip);
       } else {
         count = static_cast<unsigned>(left);
         c.budget = 1;
@@ -66,7 +66,7 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
       }
       left = c.budget - 1;
       if (c.blockExit != nullptr) [[unlikely]] {
-        left += static_cast<int64_t>(count - 1) - (c.blockExit - b->entries);
+        left += static_cast<int64_t>(count - 1) - (c.blockExit - b->entries());
         c.blockExit = nullptr;
       }
     } else {
