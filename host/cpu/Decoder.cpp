@@ -79,6 +79,12 @@ Decoded endEntry() {
   return Decoded{&endOfBlock, 0, 0, 0, 0, 0, SEG_DS};
 }
 
+// The entries after `d` up to the block's end, which did not run, go back to the budget.
+uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to) {
+  for (const Decoded* e = &d + 1; e->fn != &endOfBlock; ++e) ++c.budget;
+  return to;
+}
+
 DecoderTable buildDecoderTable() {
   DecoderTable t;
   t.fill(&noDecoder);
