@@ -77,7 +77,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       continue;
     }
     if (name != "--keys" && name != "--max-instructions" && name != "--source" &&
-        name != "--drive" && name != "--env") {
+        name != "--drive" && name != "--env" && name != "--clock") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
@@ -90,6 +90,11 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
     if (name == "--keys") {
       line.keys = std::string(value);
+    } else if (name == "--clock") {
+      if (value != "host" && value != "fixed") {
+        return fail("--clock needs 'host' or 'fixed', not '" + std::string(value) + "'");
+      }
+      line.fixedClock = value == "fixed";
     } else if (name == "--env") {
       line.env.emplace_back(value);
     } else if (name == "--source") {

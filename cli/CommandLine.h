@@ -21,6 +21,8 @@ struct CommandLine {
   Action action = Action::run;
   std::optional<std::string> keys;
   std::optional<uint64_t> maxInstructions;
+  // --clock fixed: time advances with the instructions run, from a fixed moment.
+  bool fixedClock = false;
   std::vector<std::string> env;           // the --env assignments, in order, as given
   bool startInRunMode = false;            // --run
   std::optional<std::string> sourceFile;  // --source FILE
@@ -41,8 +43,9 @@ struct ParsedCommandLine {
 
 // Parses the arguments after the command's name. Options come before the first
 // program: --keys TEXT, --max-instructions N, --source FILE, --drive LETTER=DIR[:ro],
-// --env NAME=VALUE (repeatable; also --opt=VALUE), --run, --help, --version, and -- to
-// end them. Everything after a program is its arguments, up to --then.
+// --env NAME=VALUE (repeatable), --clock host|fixed (also --opt=VALUE), --run, --help,
+// --version, and -- to end them. Everything after a program is its arguments, up to
+// --then.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 
 }  // namespace rts86::cli

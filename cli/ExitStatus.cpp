@@ -24,6 +24,8 @@ ExitReport reportOf(const host::RunOutcome& outcome, const std::string& program)
       return ExitReport{exit_status::INSTRUCTION_LIMIT, false, program + ": " + outcome.message};
     case RunEnd::stopRequested:
       return ExitReport{exit_status::STOPPED, false, program + ": stopped from the terminal"};
+    case RunEnd::memoryDestroyed:
+      return ExitReport{exit_status::EMULATION_FAULT, false, program + ": " + outcome.message};
     case RunEnd::outputFailed:
       return ExitReport{exit_status::USAGE, false, program + ": " + outcome.message};
     case RunEnd::loadFailed:

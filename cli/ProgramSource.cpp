@@ -1,10 +1,12 @@
 #include "cli/ProgramSource.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "cli/ExitStatus.h"
 #ifdef RTS86_WITH_EXAMPLES
@@ -28,9 +30,27 @@ bool mayBeBuiltIn(const std::string& name) {
   return name.find('/') == std::string::npos && name.find('.') == std::string::npos;
 }
 
+// Only a regular file is a program file: a FIFO would wait for a writer, a device could
+// be endless or wait for input.
+std::optional<ProgramSourceError> notRegular(const std::string& name, mode_t mode) {
+  if (S_ISREG(mode)) return std::nullopt;
+  if (S_ISDIR(mode)) return fileError(name, EISDIR);
+  return ProgramSourceError{exit_status::UNREADABLE, name + ": not a regular file"};
+}
+
 std::variant<host::ProgramFile, ProgramSourceError> readFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return fileError(name, errno);
+  if (auto refused = notRegular(name, info.st_mode)) return *refused;
+  // Not blocking in open(), should the file have been replaced by a FIFO since.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fileError(name, errno);
+  const int statError = ::fstat(fd, &info) == 0 ? 0 : errno;
+  if (statError != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (statError != 0) return fileError(name, statError);
+    return *notRegular(name, info.st_mode);
+  }
   host::ProgramFile file{name, {}};
   uint8_t buffer[65536];
   for (;;) {

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -34,6 +36,18 @@ struct Failure {
 int fail(const Failure& failure) {
   std::fprintf(stderr, "rts86: %s\n", failure.message.c_str());
   return failure.status;
+}
+
+// Writes `text` to stdout for --help or --version; a stdout that is full or closed is
+// a failure of rts86 (125), as for a program's output.
+int printText(const std::string& text, const char* what) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::clearerr(stdout);
+  return fail({exit_status::USAGE,
+               std::string("cannot write the ") + what + " (" + std::strerror(error) + ")"});
 }
 
 struct Program {
@@ -94,7 +108,10 @@ int runPrograms(const CommandLine& line) {
   ExitReport report;
   {
     DiagnosticStream diagnostics(::isatty(STDERR_FILENO) == 1);
-    host::Machine machine(*console, diagnostics);
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const host::PcOptions pc{line.fixedClock ? host::ClockKind::fixed : host::ClockKind::monotonic,
+                             STDOUT_FILENO, terminal, terminal};
+    host::Machine machine(*console, diagnostics, pc);
     machine.kernel().processes().variables = std::move(variables.variables);
     if (const auto error = mapDrives(machine.kernel().drives(), line.drives)) {
       console.reset();
@@ -138,11 +155,9 @@ int runCommand(int argc, char** argv) {
   }
   switch (parsed.line.action) {
     case CommandLine::Action::help:
-      std::fputs(usageText().c_str(), stdout);
-      return 0;
+      return printText(usageText(), "help text");
     case CommandLine::Action::version:
-      std::printf("rts86 %s\n", RTS86_VERSION);
-      return 0;
+      return printText(std::string("rts86 ") + RTS86_VERSION + "\n", "version");
     case CommandLine::Action::run:
       break;
   }

@@ -17,8 +17,12 @@
 namespace rts86::host {
 namespace {
 
-// The CPU runs in slices, so that a stop asked for at the terminal is seen soon.
-constexpr uint64_t SLICE_INSTRUCTIONS = 1u << 20;
+// The CPU runs in slices, each followed by a look up from the program. An instruction
+// is bounded work (a repeated string instruction counts each repetition, a console text
+// ends its slice early: see PacedConsole), so a slice lasts well under a millisecond.
+constexpr uint64_t SLICE_INSTRUCTIONS = 1u << 14;
+// How often the output the program has written is shown.
+constexpr std::chrono::milliseconds FLUSH_INTERVAL{10};
 constexpr uint16_t INITIAL_FLAGS = 0x0202;  // IF set
 // The module's program file asks for all the memory there is.
 constexpr uint32_t RESIDENT_MAX_PARAGRAPHS = 0xFFFF;
@@ -27,14 +31,18 @@ constexpr std::array<uint8_t, 2> RESIDENT_VECTORS{SERVICE_VECTOR, STATEMENT_VECT
 
 }  // namespace
 
-Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics)
+Machine::Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc)
     : console_(console),
       cpu_(memory_),
-      kernel_(memory_, console, diagnostics),
+      pc_(memory_, console, diagnostics, cpu_, pc),
+      pacedConsole_(pc_.console(), cpu_),
+      kernel_(memory_, pacedConsole_, pc_.diagnostics()),
       moduleDos_(kernel_),
-      debuggerWatch_(moduleDos_, memory_, console, diagnostics),
-      diagnostics_(diagnostics) {
+      debuggerWatch_(moduleDos_, memory_, pc_.console(), pc_.diagnostics()),
+      diagnostics_(pc_.diagnostics()) {
   installKernel(kernel_, cpu_);
+  kernel_.setWorkMeter(&pacedConsole_);
+  pc_.install(cpu_, kernel_);
 }
 
 void Machine::startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
@@ -74,6 +82,7 @@ std::optional<std::string> Machine::installResident() {
   const InstalledResident& installed =
       residents_.emplace_back(InstalledResident{Resident{memory_, debuggerWatch_, code}, psp});
   attachResidentEntries(cpu_, installed.resident);
+  kernel_.arena().protectOwner(psp);  // the module cannot be removed
   keptVectors_ = residentVectors();
   return std::nullopt;
 }
@@ -88,6 +97,13 @@ RunOutcome Machine::run(const ProgramFile& program, const std::vector<std::strin
   const ParsedProgram parsed = parseProgram(std::span<const uint8_t>(program.bytes), program.name);
   if (const auto* failure = std::get_if<LoadError>(&parsed)) {
     return RunOutcome{RunEnd::loadFailed, 0, failure->reason};
+  }
+  if (const auto mcb = kernel_.arena().damagedMcb()) {
+    char where[8];
+    std::snprintf(where, sizeof where, "%04Xh", static_cast<unsigned>(*mcb));
+    return RunOutcome{RunEnd::memoryDestroyed, 0,
+                      std::string("the memory chain is destroyed (the control block at ") + where +
+                          " is bad), so no program can be loaded"};
   }
   const std::string path =
       kernel_.drives().dosPathOfHostFile(program.name).value_or(dosProgramPath(program.name));
@@ -188,26 +204,43 @@ RunOutcome Machine::runUntilStop() {
                         "instruction limit reached at " +
                             cpu_.describeLocation(cpu_.regs().cs(), cpu_.regs().ip)};
     }
-    const RunResult result = cpu_.run(std::min(SLICE_INSTRUCTIONS, instructionLimit_ - used));
-    const auto& end = kernel_.programEnd();
-    if (!end) console_.flush();  // an end flushed it
-    // Output that could not be written fails the run, however the program ended.
-    if (const auto error = console_.outputError()) {
-      return RunOutcome{RunEnd::outputFailed, 0, "cannot write the output (" + *error + ")"};
-    }
-    if (end) return endOf(*end);
-    if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
-    if (result.reason == StopReason::Halted) {
-      return RunOutcome{
-          RunEnd::fault, 0,
-          "HLT with no interrupt to end it at " + cpu_.describeLocation(result.cs, result.ip)};
-    }
-    // A child that ended hands the CPU back to its parent (4Bh).
-    if (result.reason == StopReason::StoppedByHost && kernel_.resumeParent(cpu_.regs())) continue;
-    if (result.reason == StopReason::StoppedByHost || console_.stopRequested()) {
-      return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
+    pacedConsole_.beginSlice();
+    const RunResult slice = cpu_.run(
+        std::min({SLICE_INSTRUCTIONS, instructionLimit_ - used, pc_.instructionsUntilDue()}));
+    if (auto outcome = lookUp(slice)) return std::move(*outcome);
+    pc_.housekeep(cpu_);
+  }
+}
+
+std::optional<RunOutcome> Machine::lookUp(const RunResult& slice) {
+  const auto& end = kernel_.programEnd();
+  if (!end) {  // an end flushed it
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextFlush_) {
+      console_.flush();
+      nextFlush_ = now + FLUSH_INTERVAL;
     }
   }
+  // Output that could not be written fails the run, however the program ended.
+  if (const auto error = console_.outputError()) {
+    return RunOutcome{RunEnd::outputFailed, 0, "cannot write the output (" + *error + ")"};
+  }
+  if (end) return endOf(*end);
+  if (const auto& fault = kernel_.fault()) return RunOutcome{RunEnd::fault, 0, *fault};
+  if (slice.reason == StopReason::Halted && !pc_.waitForInterrupt(cpu_)) {
+    return RunOutcome{
+        RunEnd::fault, 0,
+        "HLT with no interrupt to end it at " + cpu_.describeLocation(slice.cs, slice.ip)};
+  }
+  // A child that ended hands the CPU back to its parent (4Bh).
+  if (slice.reason == StopReason::StoppedByHost && kernel_.resumeParent(cpu_.regs())) {
+    return std::nullopt;
+  }
+  // A slice that ended early with none of the above was ended for this look.
+  if (console_.stopRequested()) {
+    return RunOutcome{RunEnd::stopRequested, 0, "stopped from the terminal"};
+  }
+  return std::nullopt;
 }
 
 }  // namespace rts86::host

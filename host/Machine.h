@@ -4,6 +4,7 @@
 // at a DOS prompt.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "host/DebuggerWatch.h"
+#include "host/PacedConsole.h"
+#include "host/bios/Pc.h"
 #include "host/console/ConsoleDevice.h"
 #include "host/cpu/Cpu.h"
 #include "host/dos/Kernel.h"
@@ -43,6 +46,8 @@ enum class RunEnd : uint8_t {
   stopRequested,        // the user asked, from the terminal, to stop it
   outputFailed,         // its output could no longer be written; `message` says why
   loadFailed,           // the file could not be loaded; `message` says why
+  memoryDestroyed,      // a program before destroyed the memory chain, so nothing can be
+                        // loaded; `message` says where
 };
 
 struct RunOutcome {
@@ -59,7 +64,8 @@ struct InstalledResident {
 
 class Machine {
  public:
-  Machine(ConsoleDevice& console, std::ostream& diagnostics);
+  // The PC's options: the fixed clock and no display by default, as tests want it.
+  Machine(ConsoleDevice& console, std::ostream& diagnostics, PcOptions pc = {});
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -71,7 +77,8 @@ class Machine {
   // Loads and runs a program until it ends, its arguments forming the command tail (at
   // most 126 characters with their blanks). A program that did not stay resident and
   // left the resident's vectors (60h, 61h) pointing elsewhere has them put back, with a
-  // line on the diagnostics stream: nothing it pointed them at outlives it.
+  // line on the diagnostics stream: nothing it pointed them at outlives it. The memory
+  // chain must be whole for a program to be loaded.
   RunOutcome run(const ProgramFile& program, const std::vector<std::string>& args);
 
   // The instructions the machine may run in all, counted across runs.
@@ -87,13 +94,19 @@ class Machine {
   Cpu& cpu() { return cpu_; }
   Kernel& kernel() { return kernel_; }
   ConsoleDevice& console() { return console_; }
+  Pc& pc() { return pc_; }
   // The copies installed so far, oldest first; the last one holds the vectors.
   const std::deque<InstalledResident>& residents() const { return residents_; }
 
  private:
   void startAt(uint16_t psp, uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   RunOutcome runUntilEnd();
+  // Runs slices of the program, each followed by one look up from it (lookUp), until
+  // that look finds the run over.
   RunOutcome runUntilStop();
+  // Between two slices: the output shown now and then, its failure, the program's end,
+  // a fault, a stop asked for. The outcome once the run is over.
+  std::optional<RunOutcome> lookUp(const RunResult& slice);
   RunOutcome endOf(const ProgramEnd& end) const;
   // The vectors of the services and the statements, as far pointers.
   std::array<uint32_t, 2> residentVectors() const;
@@ -102,6 +115,8 @@ class Machine {
   ConsoleDevice& console_;
   AddressSpace memory_;
   Cpu cpu_;
+  Pc pc_;                      // before the kernel: DOS's console goes through it
+  PacedConsole pacedConsole_;  // the console the kernel writes to, in front of the PC's
   Kernel kernel_;
   ModuleDos moduleDos_;
   DebuggerWatch debuggerWatch_;  // the Dos the installed copies call
@@ -112,6 +127,7 @@ class Machine {
   std::ostream& diagnostics_;
   uint64_t instructionLimit_ = std::numeric_limits<uint64_t>::max();
   bool startInRunMode_ = false;
+  std::chrono::steady_clock::time_point nextFlush_{};
 };
 
 }  // namespace rts86::host

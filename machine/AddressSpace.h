@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace rts86 {
@@ -54,6 +55,23 @@ class AddressSpace {
   void write16(uint16_t segment, uint16_t offset, uint16_t value) {
     write8(segment, offset, static_cast<uint8_t>(value));
     write8(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+  }
+
+  // Copies `count` bytes from linear address `source` to linear `target`, as that many
+  // write8 stores in the order memmove takes (the ranges may overlap), each address
+  // wrapping at 1 MiB. For bulk moves such as a screen's scroll.
+  void move(uint32_t target, uint32_t source, uint32_t count) {
+    target &= kMask;
+    source &= kMask;
+    if (target + count <= kSize && source + count <= kSize) {
+      std::memmove(bytes_.get() + target, bytes_.get() + source, count);
+    } else if (target < source) {
+      for (uint32_t i = 0; i < count; ++i)
+        bytes_[(target + i) & kMask] = bytes_[(source + i) & kMask];
+    } else {
+      for (uint32_t i = count; i-- > 0;)
+        bytes_[(target + i) & kMask] = bytes_[(source + i) & kMask];
+    }
   }
 
   // Raw access by linear address, for the CPU engine and the loader.

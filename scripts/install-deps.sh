@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the benchmarks need.
 set -euo pipefail
-packages=(g++ cmake ninja-build nasm dpkg-dev file libgtest-dev libbenchmark-dev libunicorn-dev bcc bin86 elks-libc)
+packages=(g++ cmake ninja-build nasm dpkg-dev file libgtest-dev libbenchmark-dev libunicorn-dev bcc bin86 elks-libc
+  tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

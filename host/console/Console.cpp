@@ -15,7 +15,8 @@ const std::string_view TERMINAL_KEYS_HELP =
     "  second, stops the run (exit status 130). Ctrl-Z suspends rts86, with the\n"
     "  terminal restored, and fg resumes it (--keys {Ctrl-Z} types the byte 1Ah).\n"
     "  SIGINT, SIGTERM or SIGHUP from elsewhere end rts86 by that signal, the\n"
-    "  terminal's mode restored first. When stdin is not the terminal (a pipe, a\n"
+    "  program's output so far written and the terminal's mode restored first (a\n"
+    "  second such signal ends it at once). When stdin is not the terminal (a pipe, a\n"
     "  file), Ctrl-\\ at the terminal still stops the run (130), and Ctrl-C ends\n"
     "  rts86 as SIGINT does.\n";
 

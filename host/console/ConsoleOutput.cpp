@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string_view>
 
 #include "host/console/Cp437.h"
@@ -92,6 +94,10 @@ void ConsoleOutput::close() {
 void ConsoleOutput::flush() {
   size_t done = 0;
   while (error_ == 0 && done < buffer_.size()) {
+    if (ending_ != nullptr && ending_->caught() != 0) {
+      if (!writeWhileEnding(done)) error_ = EINTR;
+      continue;
+    }
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -106,6 +112,18 @@ void ConsoleOutput::flush() {
     }
   }
   buffer_.clear();
+}
+
+bool ConsoleOutput::writeWhileEnding(size_t& done) {
+  constexpr int MOMENT_MS = 100;
+  pollfd writable{fd_, POLLOUT, 0};
+  if (::poll(&writable, 1, MOMENT_MS) <= 0 || !(writable.revents & POLLOUT)) return false;
+  // A pipe that polls writable takes PIPE_BUF bytes without waiting.
+  const size_t count = std::min<size_t>(buffer_.size() - done, PIPE_BUF);
+  const ssize_t n = ::write(fd_, buffer_.data() + done, count);
+  if (n <= 0) return false;
+  done += static_cast<size_t>(n);
+  return true;
 }
 
 }  // namespace rts86::host

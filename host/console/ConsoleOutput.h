@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/console/EndSignals.h"
+
 namespace rts86::host {
 
 class ConsoleOutput {
@@ -17,6 +19,10 @@ class ConsoleOutput {
   ConsoleOutput(int fd, bool terminal);
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  // Once `signals` has caught one (rts86 is to end by it), a flush waits for the
+  // descriptor no more than a moment: a reader that takes nothing cannot hold rts86.
+  void giveUpWhenEnding(const EndSignals* signals) { ending_ = signals; }
 
   void put(uint8_t byte);
   // Writes out what is buffered. A descriptor that fails (a closed pipe, a full disk)
@@ -35,8 +41,12 @@ class ConsoleOutput {
   enum class Escape : uint8_t { none, escape, controlSequence, controlString, stringEscape };
   void track(uint8_t byte);
 
+  // Writes what the descriptor takes now, or within a moment; false if it takes nothing.
+  bool writeWhileEnding(size_t& done);
+
   int fd_;
   bool terminal_;
+  const EndSignals* ending_ = nullptr;
   int error_ = 0;
   Escape escape_ = Escape::none;
   std::string buffer_;

@@ -9,16 +9,18 @@ namespace rts86::host {
 HostConsole::HostConsole(const ConsoleOptions& options)
     : output_(options.outputFd, ::isatty(options.outputFd) == 1) {
   if (options.keys) script_.emplace(*options.keys);
+  live_ = options.useTerminal && ::isatty(options.inputFd) == 1;
+  if (live_) terminalMode_ = TerminalMode::enterRaw(options.inputFd);
+  endSignals_ = EndSignals::catchThem();
+  output_.giveUpWhenEnding(endSignals_.get());
   if (!options.useTerminal) return;
-  live_ = ::isatty(options.inputFd) == 1;
   if (live_) {
-    terminalMode_ = TerminalMode::enterRaw(options.inputFd);
-    input_.emplace(options.inputFd, true);
+    input_.emplace(options.inputFd, true, nullptr, endSignals_.get());
     return;
   }
   quitSignal_ = QuitSignal::catchIt();
   if (!options.keys && options.readsRedirectedInput) {
-    input_.emplace(options.inputFd, false, quitSignal_.get());
+    input_.emplace(options.inputFd, false, quitSignal_.get(), endSignals_.get());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/console/Console.h"
 #include "host/console/ConsoleOutput.h"
+#include "host/console/EndSignals.h"
 #include "host/console/KeyReader.h"
 #include "host/console/QuitSignal.h"
 #include "host/console/ScriptedKeys.h"
@@ -38,9 +39,11 @@ class HostConsole final : public ConsoleDevice {
 
  private:
   bool scripted() const { return script_ && !script_->usedUp(); }
-  // The user asked to stop: a stop key on the terminal, or the quit signal.
+  // The user asked to stop: a stop key on the terminal, the quit signal, or a signal
+  // that ends rts86 once the output is shown.
   bool stopped() const {
-    return (live_ && input_->stopRequested()) || (quitSignal_ && quitSignal_->caught());
+    return (live_ && input_->stopRequested()) || (quitSignal_ && quitSignal_->caught()) ||
+           (endSignals_ && endSignals_->caught() != 0);
   }
   // Now and then: takes in the terminal's keys and shows the output so far. It changes
   // nothing a caller of the console sees but the keys that came, so a const stop check
@@ -48,7 +51,10 @@ class HostConsole final : public ConsoleDevice {
   void look() const;
 
   std::unique_ptr<TerminalMode> terminalMode_;  // first: restored after the last flush
-  std::unique_ptr<QuitSignal> quitSignal_;      // without a raw terminal: Ctrl-\ as SIGQUIT
+  // After the terminal's: its handlers come first, and it raises its signal when it goes,
+  // after the last flush, with the terminal's handler back to restore the terminal.
+  std::unique_ptr<EndSignals> endSignals_;
+  std::unique_ptr<QuitSignal> quitSignal_;  // without a raw terminal: Ctrl-\ as SIGQUIT
   mutable ConsoleOutput output_;
   std::optional<ScriptedKeys> script_;
   mutable std::optional<KeyReader> input_;

@@ -23,7 +23,8 @@ std::optional<uint8_t> KeyReader::next() {
       expireEscape();
       continue;
     }
-    if (quit_ != nullptr && (left < 0 || left > QUIT_LOOK_MS)) left = QUIT_LOOK_MS;
+    const bool signalsToSee = quit_ != nullptr || ending_ != nullptr;
+    if (signalsToSee && (left < 0 || left > QUIT_LOOK_MS)) left = QUIT_LOOK_MS;
     readInput(left);
   }
   if (keys_.empty() || stopRequested()) return std::nullopt;

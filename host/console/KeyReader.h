@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/console/DosKey.h"
+#include "host/console/EndSignals.h"
 #include "host/console/EscapeDecoder.h"
 #include "host/console/QuitSignal.h"
 #include "host/console/StopKeyWatch.h"
@@ -21,10 +22,12 @@ class KeyReader {
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds ESCAPE_WAIT{25};
 
-  // watchStopKeys: the input is a terminal whose user may stop the run. quit, if given,
-  // stops the run as well once it has caught its signal; it must outlive the reader.
-  KeyReader(int fd, bool watchStopKeys, const QuitSignal* quit = nullptr)
-      : fd_(fd), watchStopKeys_(watchStopKeys), quit_(quit) {}
+  // watchStopKeys: the input is a terminal whose user may stop the run. quit and ending,
+  // if given, stop the run as well once they have caught a signal; they must outlive the
+  // reader.
+  KeyReader(int fd, bool watchStopKeys, const QuitSignal* quit = nullptr,
+            const EndSignals* ending = nullptr)
+      : fd_(fd), watchStopKeys_(watchStopKeys), quit_(quit), ending_(ending) {}
 
   // Takes in what the descriptor has now, without waiting.
   void readAvailable();
@@ -37,7 +40,8 @@ class KeyReader {
 
   bool ended() const { return ended_; }
   bool stopRequested() const {
-    return stopKeys_.stopRequested() || (quit_ != nullptr && quit_->caught());
+    return stopKeys_.stopRequested() || (quit_ != nullptr && quit_->caught()) ||
+           (ending_ != nullptr && ending_->caught() != 0);
   }
 
  private:
@@ -49,13 +53,14 @@ class KeyReader {
   // How long the open escape sequence may still wait; -1 when none is open.
   int escapeWaitLeftMs() const;
 
-  // A wait for input looks at the quit signal this often: the signal may come just
+  // A wait for input looks at the signals this often: the signal may come just
   // before the wait begins, and then nothing would end it.
   static constexpr int QUIT_LOOK_MS = 100;
 
   int fd_;
   bool watchStopKeys_;
   const QuitSignal* quit_;
+  const EndSignals* ending_;
   bool ended_ = false;
   EscapeDecoder decoder_;
   Clock::time_point escapeDeadline_{};

@@ -43,6 +43,13 @@ struct HeldTerminal {
   volatile sig_atomic_t held = 0;   // a guard holds the terminal
   volatile sig_atomic_t isRaw = 0;  // raw mode is set now
   bool exitHookRegistered = false;
+  // A full-screen display's texts (setScreenTexts); a length of 0 writes nothing.
+  int screenFd = -1;
+  char leaveScreen[SCREEN_TEXT_BYTES] = {};
+  char enterScreen[SCREEN_TEXT_BYTES] = {};
+  volatile sig_atomic_t leaveLength = 0;
+  volatile sig_atomic_t enterLength = 0;
+  volatile sig_atomic_t screenLost = 0;
 };
 
 HeldTerminal terminal;
@@ -55,6 +62,19 @@ void restoreCooked() {
   }
 }
 
+// Async-signal-safe: write is.
+void writeScreenText(const char* text, sig_atomic_t length) {
+  for (sig_atomic_t done = 0; done < length;) {
+    const ssize_t n = ::write(terminal.screenFd, text + done, static_cast<size_t>(length - done));
+    if (n <= 0 && errno != EINTR) return;
+    if (n > 0) done += static_cast<sig_atomic_t>(n);
+  }
+}
+
+void giveScreenBack() {
+  writeScreenText(terminal.leaveScreen, terminal.leaveLength);
+}
+
 void enterRawIfForeground() {
   if (!terminal.held) return;
   // From the background, tcsetattr would stop the process; a terminal that is not
@@ -65,6 +85,7 @@ void enterRawIfForeground() {
 }
 
 void restoreAtExit() {
+  giveScreenBack();
   restoreCooked();
 }
 
@@ -77,6 +98,7 @@ sigset_t handledSignals() {
 
 void onEndingSignal(int signal) {
   const int savedErrno = errno;
+  giveScreenBack();
   restoreCooked();
   // The signal is blocked while this runs; on return the action it had before takes it
   // (by default: the process ends by it, as it would have without the console).
@@ -87,6 +109,7 @@ void onEndingSignal(int signal) {
 
 void onTerminalStop(int) {
   const int savedErrno = errno;
+  giveScreenBack();
   restoreCooked();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -102,6 +125,10 @@ void onTerminalStop(int) {
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   ::sigaction(SIGTSTP, &ours, nullptr);
   enterRawIfForeground();
+  if (terminal.enterLength > 0) {
+    writeScreenText(terminal.enterScreen, terminal.enterLength);
+    terminal.screenLost = 1;
+  }
   errno = savedErrno;
 }
 
@@ -190,6 +217,25 @@ TerminalMode::~TerminalMode() {
   restoreCooked();
   terminal.held = 0;
   uninstallHandlers();
+}
+
+void setScreenTexts(int fd, std::string_view leave, std::string_view enter) {
+  const SignalsBlocked blocked;
+  terminal.leaveLength = 0;
+  terminal.enterLength = 0;
+  if (leave.size() > SCREEN_TEXT_BYTES || enter.size() > SCREEN_TEXT_BYTES) return;
+  terminal.screenFd = fd;
+  leave.copy(terminal.leaveScreen, leave.size());
+  enter.copy(terminal.enterScreen, enter.size());
+  terminal.leaveLength = static_cast<sig_atomic_t>(leave.size());
+  terminal.enterLength = static_cast<sig_atomic_t>(enter.size());
+}
+
+bool takeScreenLost() {
+  const SignalsBlocked blocked;
+  const bool lost = terminal.screenLost != 0;
+  terminal.screenLost = 0;
+  return lost;
 }
 
 void suspendJob() {

@@ -8,7 +8,9 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace rts86::host {
 
@@ -25,6 +27,16 @@ class TerminalMode {
  private:
   TerminalMode() = default;
 };
+
+// A full-screen display on the terminal: `leave` gives the user's screen back, `enter`
+// takes it again. They are written to fd (at most SCREEN_TEXT_BYTES each) on the ways
+// out that restore the mode (exit, the ending signals) and when the job is stopped and
+// continued; nothing is written once they are set empty. Not to be called from a signal
+// handler.
+inline constexpr size_t SCREEN_TEXT_BYTES = 64;
+void setScreenTexts(int fd, std::string_view leave, std::string_view enter);
+// Whether the job was continued since the last call (the screen needs drawing anew).
+bool takeScreenLost();
 
 // What Ctrl-Z does on a cooked terminal: stops this process's job with SIGTSTP (whose
 // handler restores the terminal first); nothing if the job cannot be stopped.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "host/dos/DirectorySearch.h"
 #include "host/dos/DosAnswer.h"
 #include "host/dos/DosFunctions.h"
 #include "host/dos/FileAccess.h"
@@ -21,11 +22,6 @@ namespace rts86::host {
 namespace {
 
 constexpr uint8_t DEFAULT_DRIVE = 0;  // in DL: 0 the current drive, 1 A:, ...
-constexpr uint16_t VOLUME_ATTRIBUTE = 0x08;
-constexpr uint8_t FOLDER_ATTRIBUTE = 0x10;
-constexpr uint8_t ARCHIVE_ATTRIBUTE = 0x20;
-constexpr uint8_t READ_ONLY_ATTRIBUTE = 0x01;
-constexpr uint8_t HIDDEN_SYSTEM_FOLDER = 0x16;
 
 // The DTA of a search, as DOS lays it: 21 bytes of the search's own, then the entry.
 namespace dta {
@@ -55,64 +51,7 @@ std::optional<uint8_t> driveOfDl(Kernel& kernel, uint8_t number) {
   return index;
 }
 
-struct Found {
-  std::string name;
-  uint8_t attributes = 0;
-  uint32_t stamp = 0;
-  uint32_t size = 0;
-};
-
-// "." and ".." have no extension: their dots are the name.
-PaddedName paddedEntryName(const std::string& name) {
-  if (name[0] != '.') return padName(name);
-  PaddedName padded;
-  padded.fill(' ');
-  std::copy(name.begin(), name.end(), padded.begin());
-  return padded;
-}
-
-Found foundOf(const DirectoryEntry& entry) {
-  Found found{entry.dosName, ARCHIVE_ATTRIBUTE, dosStamp(entry.info.st_mtime), 0};
-  if (S_ISDIR(entry.info.st_mode)) {
-    found.attributes = FOLDER_ATTRIBUTE;
-  } else {
-    if ((entry.info.st_mode & S_IWUSR) == 0) found.attributes |= READ_ONLY_ATTRIBUTE;
-    found.size =
-        entry.info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(entry.info.st_size);
-  }
-  return found;
-}
-
-// The `index`th entry of the folder that the pattern and attributes take, counting from
-// `index`; the one taken, and the index after it.
-std::optional<std::pair<Found, uint16_t>> findFrom(const SearchFolder& where,
-                                                   const PaddedName& pattern, uint8_t attributes,
-                                                   uint16_t index) {
-  std::vector<Found> entries;
-  if (attributes == VOLUME_ATTRIBUTE) {
-    if (where.folder.empty() && index == 0) {
-      return std::make_pair(Found{std::string("DRIVE ") + static_cast<char>('A' + where.drive),
-                                  VOLUME_ATTRIBUTE, dosStamp(::time(nullptr)), 0},
-                            uint16_t{1});
-    }
-    return std::nullopt;
-  }
-  if (!where.folder.empty()) {
-    const uint32_t now = dosStamp(::time(nullptr));
-    entries.push_back(Found{".", FOLDER_ATTRIBUTE, now, 0});
-    entries.push_back(Found{"..", FOLDER_ATTRIBUTE, now, 0});
-  }
-  for (const DirectoryEntry& entry : where.entries) entries.push_back(foundOf(entry));
-  for (size_t i = index; i < entries.size(); ++i) {
-    const Found& found = entries[i];
-    if ((found.attributes & HIDDEN_SYSTEM_FOLDER & ~attributes) != 0) continue;
-    if (!matchesPattern(pattern, paddedEntryName(found.name))) continue;
-    return std::make_pair(found, static_cast<uint16_t>(i + 1));
-  }
-  return std::nullopt;
-}
-
-void writeFound(Kernel& kernel, const Found& found) {
+void writeFound(Kernel& kernel, const FoundEntry& found) {
   AddressSpace& memory = kernel.memory();
   const uint16_t seg = kernel.dtaSegment();
   const uint16_t at = kernel.dtaOffset();
@@ -132,7 +71,7 @@ void writeFound(Kernel& kernel, const Found& found) {
 DosOutcome continueSearch(Kernel& kernel, Registers& regs, const SearchFolder& where,
                           const PaddedName& pattern, uint8_t attributes, uint16_t index,
                           uint16_t token) {
-  const auto found = findFrom(where, pattern, attributes, index);
+  const auto found = findEntry(where, pattern, attributes, index);
   if (!found) return failWith(regs, DosError::noMoreFiles);
   AddressSpace& memory = kernel.memory();
   const uint16_t seg = kernel.dtaSegment();
@@ -159,9 +98,9 @@ DosOutcome findFirst(Kernel& kernel, Registers& regs) {
   const auto attributes = static_cast<uint8_t>(regs.cx());
   if (named.path.device) {
     // A device is found in any folder that exists, as DOS finds it.
-    writeFound(kernel,
-               Found{named.path.components.back().substr(0, named.path.components.back().find('.')),
-                     0, dosStamp(::time(nullptr)), 0});
+    writeFound(kernel, FoundEntry{named.path.components.back().substr(
+                                      0, named.path.components.back().find('.')),
+                                  0, dosStamp(::time(nullptr)), 0});
     kernel.memory().write8(kernel.dtaSegment(), kernel.dtaOffset(), 0);
     regs.ax() = 0;
     return succeeded(regs);

@@ -59,22 +59,24 @@ DosOutcome currentFolder(Kernel&, Registers&);           // 47h: DL drive, DS:SI
 DosOutcome findFirst(Kernel&, Registers&);  // 4Eh: DS:DX pattern, CX attributes; the DTA
 DosOutcome findNext(Kernel&, Registers&);   // 4Fh: the DTA
 
-// File control blocks at DS:DX, normal or extended; AL answers (FcbFunctions.cpp).
-DosOutcome fcbOpen(Kernel&, Registers&);             // 0Fh
-DosOutcome fcbClose(Kernel&, Registers&);            // 10h
-DosOutcome fcbFindFirst(Kernel&, Registers&);        // 11h: the entry to the DTA
-DosOutcome fcbFindNext(Kernel&, Registers&);         // 12h
-DosOutcome fcbDelete(Kernel&, Registers&);           // 13h: '?' matches
-DosOutcome fcbSequentialRead(Kernel&, Registers&);   // 14h: a record to the DTA
-DosOutcome fcbSequentialWrite(Kernel&, Registers&);  // 15h
-DosOutcome fcbCreate(Kernel&, Registers&);           // 16h
-DosOutcome fcbRename(Kernel&, Registers&);           // 17h: the new name at 11h
-DosOutcome fcbRandomRead(Kernel&, Registers&);       // 21h
-DosOutcome fcbRandomWrite(Kernel&, Registers&);      // 22h
-DosOutcome fcbFileSize(Kernel&, Registers&);         // 23h: records, in the random record
-DosOutcome fcbSetRandomRecord(Kernel&, Registers&);  // 24h
-DosOutcome fcbBlockRead(Kernel&, Registers&);        // 27h: CX records
-DosOutcome fcbBlockWrite(Kernel&, Registers&);       // 28h: CX records, 0 sets the size
+// File control blocks, DS:DX the FCB (FcbFunctions.cpp, FcbTransfer.cpp, FcbSearch.cpp).
+// AL = 00h done, FFh failed; the reads and writes as FcbTransfer.cpp says. Records and
+// found entries go through the DTA; names with '?' match in the drive's current folder.
+DosOutcome openFcb(Kernel&, Registers&);           // 0Fh
+DosOutcome closeFcb(Kernel&, Registers&);          // 10h
+DosOutcome findFirstFcb(Kernel&, Registers&);      // 11h: an unopened FCB of it in the DTA
+DosOutcome findNextFcb(Kernel&, Registers&);       // 12h: the FCB of 11h
+DosOutcome deleteFcb(Kernel&, Registers&);         // 13h: every file that matches
+DosOutcome sequentialRead(Kernel&, Registers&);    // 14h: at the current block and record
+DosOutcome sequentialWrite(Kernel&, Registers&);   // 15h
+DosOutcome createFcb(Kernel&, Registers&);         // 16h
+DosOutcome renameFcb(Kernel&, Registers&);         // 17h: to the name at offset 11h
+DosOutcome randomRead(Kernel&, Registers&);        // 21h: at the random record
+DosOutcome randomWrite(Kernel&, Registers&);       // 22h
+DosOutcome fcbFileSize(Kernel&, Registers&);       // 23h: the random record = records in it
+DosOutcome setRandomRecord(Kernel&, Registers&);   // 24h: from the current block and record
+DosOutcome randomBlockRead(Kernel&, Registers&);   // 27h: CX records; CX = records read
+DosOutcome randomBlockWrite(Kernel&, Registers&);  // 28h: CX records (0: cut the file there)
 
 // Memory (MemoryFunctions.cpp).
 DosOutcome allocateMemory(Kernel&, Registers&);  // 48h: BX paragraphs; AX = segment

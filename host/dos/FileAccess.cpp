@@ -25,7 +25,12 @@ std::variant<NamedFile, DosError> locateName(Kernel& kernel, uint16_t segment, u
                                              bool wildcards) {
   const auto text = readAsciiz(kernel.memory(), segment, offset);
   if (!text) return DosError::pathNotFound;
-  auto resolved = kernel.drives().resolve(*text, wildcards);
+  return locatePath(kernel, *text, wildcards);
+}
+
+std::variant<NamedFile, DosError> locatePath(Kernel& kernel, std::string_view text,
+                                             bool wildcards) {
+  auto resolved = kernel.drives().resolve(text, wildcards);
   if (const auto* error = std::get_if<DosError>(&resolved)) return *error;
   NamedFile named{std::get<DosPath>(std::move(resolved)), nullptr, {}};
   named.drive = kernel.drives().drive(named.path.drive);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "host/dos/FileTable.h"
@@ -25,6 +26,9 @@ struct NamedFile {
   HostLocation where;
 };
 std::variant<NamedFile, DosError> locateName(Kernel& kernel, uint16_t segment, uint16_t offset,
+                                             bool wildcards = false);
+// The same for a path given as text.
+std::variant<NamedFile, DosError> locatePath(Kernel& kernel, std::string_view text,
                                              bool wildcards = false);
 
 // The open file behind the current process's `handle`, with its table index.

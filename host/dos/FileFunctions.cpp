@@ -243,6 +243,7 @@ DosOutcome readHandle(Kernel& kernel, Registers& regs) {
   const auto file = fileOfCurrentHandle(kernel, regs.bx());
   if (!file) return failWith(regs, DosError::invalidHandle);
   const TransferResult result = readFile(kernel, *file->file, regs.ds(), regs.dx(), regs.cx());
+  kernel.chargeWork(regs.cx());
   if (result.outcome != DosOutcome::resume) return result.outcome;
   if (result.error != DosError::none) return failWith(regs, result.error);
   return succeedWith(regs, result.count);
@@ -252,6 +253,7 @@ DosOutcome writeHandle(Kernel& kernel, Registers& regs) {
   const auto file = fileOfCurrentHandle(kernel, regs.bx());
   if (!file) return failWith(regs, DosError::invalidHandle);
   const TransferResult result = writeFile(kernel, *file->file, regs.ds(), regs.dx(), regs.cx());
+  kernel.chargeWork(regs.cx());
   if (result.outcome != DosOutcome::resume) return result.outcome;
   if (result.error != DosError::none) return failWith(regs, result.error);
   return succeedWith(regs, result.count);

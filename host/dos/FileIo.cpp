@@ -1,5 +1,6 @@
 #include "host/dos/FileIo.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,21 +155,26 @@ TransferResult writeHost(Kernel& kernel, OpenFile& file, const std::vector<uint8
   });
 }
 
+constexpr int INPUT_WAIT_STEP_MS = 20;
+
 // Reads what the host has of a redirected input (a pipe gives what is there, a file a
 // buffer's worth); false at its end.
 bool fillInput(Kernel& kernel, OpenFile& file) {
   if (file.inputEnded) return false;
   char bytes[INPUT_BUFFER_BYTES];
   for (;;) {
-    const ssize_t n = ::read(file.fd, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) {
-      if (kernel.console().stopRequested()) {
-        // The user asked to stop while the program waited for its input.
-        kernel.endProcess(EndCause::abandoned, 0);
-        return false;
-      }
-      continue;
+    // Wait in short steps, so that a stop asked for before or during the wait (a signal
+    // whose handler only sets a flag) is seen within one step.
+    pollfd ready{file.fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, INPUT_WAIT_STEP_MS);
+    if (kernel.console().stopRequested()) {
+      // The user asked to stop while the program waited for its input.
+      kernel.endProcess(EndCause::abandoned, 0);
+      return false;
     }
+    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+    const ssize_t n = ::read(file.fd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       file.inputEnded = true;
       return false;
@@ -184,12 +190,18 @@ bool fillInput(Kernel& kernel, OpenFile& file) {
 std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) {
   if (file.kind == FileKind::hostInput) {
     // The keys of --keys come before the file's bytes; a typed key is only for a read
-    // that takes it, as on the console.
+    // that takes it, as on the console, so a look with none pressed sees the file.
     if (!file.inputBuffered() && !file.keysUsedUp) {
-      if (!take) return kernel.console().peekKey();
-      if (const auto key = kernel.console().readKey()) return key;
-      if (kernel.console().stopRequested()) return std::nullopt;
-      file.keysUsedUp = true;
+      if (!take) {
+        if (const auto key = kernel.console().peekKey()) return key;
+      } else {
+        if (const auto key = kernel.console().readKey()) return key;
+        if (kernel.console().stopRequested()) {
+          kernel.endProcess(EndCause::abandoned, 0);
+          return std::nullopt;
+        }
+        file.keysUsedUp = true;
+      }
     }
     if (!file.inputBuffered() && !fillInput(kernel, file)) return std::nullopt;
     const auto byte = static_cast<uint8_t>(file.inputBuffer[file.inputAt]);

@@ -54,7 +54,6 @@ struct OpenFile {
   uint8_t mode = open_mode::READ_WRITE;
   uint16_t deviceInfo = 0;  // a file's: its drive, FILE_NOT_WRITTEN until written
   uint32_t position = 0;    // a disk file's; from 80000000h on it is before the start
-  uint16_t fcbOwner = 0;    // the process that opened it by FCB (it has no handle)
   // A date and time set by 57h, given to the host file at its close.
   std::optional<uint32_t> stamp{};
   // A hostInput's bytes read from the host and not yet taken, from `inputAt` on.

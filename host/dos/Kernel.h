@@ -6,18 +6,22 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/console/ConsoleDevice.h"
+#include "host/dos/FcbFiles.h"
 #include "host/dos/FileTable.h"
 #include "host/dos/MemoryArena.h"
 #include "host/dos/ProcessState.h"
 #include "host/dos/SearchFolders.h"
 #include "host/dos/StandardFiles.h"
 #include "host/dos/SystemState.h"
+#include "host/dos/WorkMeter.h"
 #include "host/drives/Drives.h"
 #include "machine/AddressSpace.h"
 #include "machine/Registers.h"
@@ -56,7 +60,7 @@ struct LocalTime {
   uint8_t second = 0;
   uint8_t hundredths = 0;
 };
-using ClockFn = LocalTime (*)();
+using ClockFn = std::function<LocalTime()>;
 LocalTime hostLocalTime();
 
 constexpr uint8_t KEY_BREAK = 0x03;  // Ctrl-C
@@ -73,6 +77,7 @@ class Kernel {
   FileTable& files() { return files_; }
   Drives& drives() { return drives_; }
   SearchFolders& searchFolders() { return searchFolders_; }
+  FcbFiles& fcbFiles() { return fcbFiles_; }
   // Where the standard files go on the host (by default, all to the console).
   void setStandardStreams(const StandardStreams& streams) { setUpStandardFiles(files_, streams); }
   // The disk transfer address of 1Ah and 2Fh; a process starts with PSP:80h.
@@ -141,7 +146,13 @@ class Kernel {
   // the FCB functions, which answer in AL, AL = FFh.
   DosOutcome callFunction(Registers& regs);
 
-  void setClock(ClockFn clock) { clock_ = clock; }
+  void setClock(ClockFn clock) { clock_ = std::move(clock); }
+  // Where the bytes the file functions move are counted; none by default. It must
+  // outlive the kernel.
+  void setWorkMeter(WorkMeter* meter) { workMeter_ = meter; }
+  void chargeWork(uint32_t bytes) {
+    if (workMeter_ != nullptr) workMeter_->charge(bytes);
+  }
   // The date and time as programs see them: the host's clock moved by what they set.
   LocalTime now() const;
 
@@ -157,6 +168,7 @@ class Kernel {
   FileTable files_;
   Drives drives_;
   SearchFolders searchFolders_;
+  FcbFiles fcbFiles_;
   uint16_t dtaSegment_ = 0;
   uint16_t dtaOffset_ = 0;
   uint16_t current_ = 0;
@@ -166,6 +178,7 @@ class Kernel {
   std::string pendingInput_;
   std::bitset<256> reportedMissing_;
   ClockFn clock_ = hostLocalTime;
+  WorkMeter* workMeter_ = nullptr;
   ProcessState processes_;
   SystemState system_;
 };

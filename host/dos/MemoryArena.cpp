@@ -1,5 +1,7 @@
 #include "host/dos/MemoryArena.h"
 
+#include <algorithm>
+
 namespace rts86::host {
 namespace {
 
@@ -15,6 +17,7 @@ MemoryArena::MemoryArena(AddressSpace& memory, uint16_t firstMcb, uint16_t top)
     : memory_(memory), firstMcb_(firstMcb), top_(top) {}
 
 void MemoryArena::reset() {
+  protectedOwners_.clear();
   write(MemoryBlock{firstMcb_, 0, static_cast<uint16_t>(top_ - firstMcb_ - 1), true});
 }
 
@@ -32,6 +35,21 @@ void MemoryArena::write(const MemoryBlock& block) {
   memory_.write8(block.mcb, 0, block.last ? LAST : MORE);
   memory_.write16(block.mcb, OWNER, block.owner);
   memory_.write16(block.mcb, SIZE, block.paragraphs);
+}
+
+std::optional<uint16_t> MemoryArena::damagedMcb() const {
+  uint16_t mcb = firstMcb_;
+  for (;;) {
+    const auto block = blockAt(mcb);
+    if (!block) return mcb;
+    if (block->last) return std::nullopt;
+    mcb = static_cast<uint16_t>(mcb + 1 + block->paragraphs);
+  }
+}
+
+bool MemoryArena::isProtected(const MemoryBlock& block) const {
+  return block.owner != 0 && std::find(protectedOwners_.begin(), protectedOwners_.end(),
+                                       block.owner) != protectedOwners_.end();
 }
 
 std::optional<std::vector<MemoryBlock>> MemoryArena::blocks() const {
@@ -126,7 +144,7 @@ uint16_t MemoryArena::largestFree() {
 DosError MemoryArena::release(uint16_t segment) {
   if (!blocks()) return DosError::arenaTrashed;
   const auto block = findBlock(segment);
-  if (!block) return DosError::invalidBlock;
+  if (!block || isProtected(*block)) return DosError::invalidBlock;
   memory_.write16(block->mcb, OWNER, 0);
   return DosError::none;
 }
@@ -134,7 +152,7 @@ DosError MemoryArena::release(uint16_t segment) {
 ArenaResult MemoryArena::resize(uint16_t segment, uint16_t paragraphs) {
   if (!mergeFreeBlocks()) return ArenaResult{DosError::arenaTrashed, 0, 0};
   auto block = findBlock(segment);
-  if (!block) return ArenaResult{DosError::invalidBlock, 0, 0};
+  if (!block || isProtected(*block)) return ArenaResult{DosError::invalidBlock, 0, 0};
   if (paragraphs > block->paragraphs) {
     // After merging, at most one free block follows: the block grows into it.
     std::optional<MemoryBlock> next;

@@ -71,6 +71,15 @@ class MemoryArena {
   // Hands the block at `segment` to another owner.
   DosError setOwner(uint16_t segment, uint16_t owner);
 
+  // The blocks of `owner` can no longer be freed or resized: release and resize answer
+  // invalidBlock for them, as for a segment that is no block. For the resident module,
+  // which cannot be removed. Until reset.
+  void protectOwner(uint16_t owner) { protectedOwners_.push_back(owner); }
+
+  // The control block where the chain is broken (a bad signature, or a size that runs
+  // past the memory's end); nullopt while the chain is whole.
+  std::optional<uint16_t> damagedMcb() const;
+
  private:
   std::optional<MemoryBlock> blockAt(uint16_t mcb) const;
   void write(const MemoryBlock& block);
@@ -80,9 +89,12 @@ class MemoryArena {
   // Cuts `block` to `paragraphs`, the rest becoming a free block after it.
   void split(MemoryBlock block, uint16_t paragraphs);
 
+  bool isProtected(const MemoryBlock& block) const;
+
   AddressSpace& memory_;
   uint16_t firstMcb_;
   uint16_t top_;
+  std::vector<uint16_t> protectedOwners_;
 };
 
 }  // namespace rts86::host

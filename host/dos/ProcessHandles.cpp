@@ -74,10 +74,7 @@ void inheritHandles(Kernel& kernel, uint16_t parentPsp, uint16_t childPsp) {
 
 void closeProcessHandles(Kernel& kernel, uint16_t psp) {
   // Files opened by FCB have no handle: they go with the process too.
-  for (uint8_t index = 0; index < FILE_TABLE_SIZE; ++index) {
-    const OpenFile* file = kernel.files().at(index);
-    if (file != nullptr && file->fcbOwner == psp && psp != 0) (void)kernel.files().release(index);
-  }
+  if (psp != 0) kernel.fcbFiles().closeOwnedBy(psp);
   const uint16_t count = handleCount(kernel, psp);
   for (uint16_t h = 0; h < count; ++h) {
     const auto file = fileOfHandle(kernel, psp, h);

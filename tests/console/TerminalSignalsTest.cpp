@@ -1,5 +1,5 @@
-// The terminal's mode comes back on the ways out that skip the console's destruction:
-// a signal that ends the process, job control, exit(). Each case runs in a child
+// The terminal's mode comes back on every way out: a signal that ends the process (once
+// the run has seen it, or at once), job control, exit(). Each case runs in a child
 // process that holds the pseudo-terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,9 +23,11 @@ ConsoleDevice* volatile childConsole = nullptr;
 class TerminalSignals : public testing::Test {
  protected:
   // Forks a child that opens a console on the terminal, tells the parent, then runs
-  // `then` (by default: waits for signals). Returns once the console is open.
+  // `then` (by default: looks at the console as a run does until it asks to stop, and
+  // ends the console). Returns once the console is open.
   void startChild(const std::function<void()>& then = [] {
-    for (;;) ::pause();
+    while (!childConsole->stopRequested()) ::usleep(1000);
+    delete childConsole;
   }) {
     Pipe ready;
     child = ::fork();
@@ -79,6 +81,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP,
                            return std::string(sigabbrev_np(param.param));
                          });
 
+// A child that saw the stop and then hangs, never ending the console, still ends by the
+// second signal.
+TEST_F(TerminalSignals, ASecondSignalEndsAProcessThatHangs) {
+  Pipe seen;
+  startChild([&seen] {
+    while (!childConsole->stopRequested()) ::usleep(1000);
+    writeAll(seen.writeEnd, "s");
+    for (;;) ::pause();
+  });
+  ::kill(child, SIGTERM);
+  ASSERT_EQ(readUpTo(seen.readEnd, 1, 5000), "s");
+  ::kill(child, SIGTERM);
+  const int status = waitForChild();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(sameMode(pty.mode(), cooked));
+}
+
 TEST_F(TerminalSignals, SuspendRestoresAndResumeReentersRawMode) {
   startChild();
   ::kill(child, SIGTSTP);
@@ -93,7 +113,9 @@ TEST_F(TerminalSignals, SuspendRestoresAndResumeReentersRawMode) {
 
 TEST_F(TerminalSignals, CtrlZSuspendsTheReaderAndFgResumesIt) {
   startChild([] {
-    for (;;) childConsole->readKey();
+    while (childConsole->readKey() || !childConsole->stopRequested()) {
+    }
+    delete childConsole;
   });
   writeAll(pty.master, "\x1a");
   ASSERT_TRUE(becomes([&] {

@@ -70,6 +70,21 @@ TEST(DosPrograms, AFilterReadsItsRedirectedInputToTheEnd) {
   EXPECT_EQ(empty.out, "0 0 0\r\n");
 }
 
+// A program that polls 0Bh before each read sees the redirected input's bytes waiting,
+// as DOS shows a file's, and no byte once it is used up.
+TEST(DosPrograms, APollingProgramSeesItsRedirectedInputWaiting) {
+  ScratchFolder folder;
+  const struct {
+    std::string input;
+    std::string out;
+  } cases[] = {{"abc\r\nxy", "ABC\r\r\nXY[7]\r\n"}, {"", "[0]\r\n"}};
+  for (const auto& c : cases) {
+    const DosRun run = runIn(folder, {program("drain.com")}, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out) << c.input;
+  }
+}
+
 TEST(DosPrograms, AProgramWorksOnFilesOfItsFolder) {
   ScratchFolder folder;
   const DosRun run = runIn(folder, {program("files.com")});

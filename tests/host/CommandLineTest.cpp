@@ -15,13 +15,15 @@ ParsedCommandLine parse(std::vector<std::string_view> args) {
 }
 
 TEST(CommandLine, OptionsThenProgramsWithTheirArguments) {
-  const ParsedCommandLine parsed = parse({"--keys", "ab{Enter}", "--max-instructions=5000",
-                                          "one.com", "-x", "--keys", "--then", "two.exe"});
+  const ParsedCommandLine parsed =
+      parse({"--keys", "ab{Enter}", "--max-instructions=5000", "--clock=fixed", "one.com", "-x",
+             "--keys", "--then", "two.exe"});
   ASSERT_FALSE(parsed.error) << *parsed.error;
   const CommandLine& line = parsed.line;
   EXPECT_EQ(line.action, CommandLine::Action::run);
   EXPECT_EQ(line.keys, "ab{Enter}");
   EXPECT_EQ(line.maxInstructions, 5000u);
+  EXPECT_TRUE(line.fixedClock);
   ASSERT_EQ(line.programs.size(), 2u);
   EXPECT_EQ(line.programs[0].program, "one.com");
   EXPECT_EQ(line.programs[0].args, (std::vector<std::string>{"-x", "--keys"}));
@@ -78,6 +80,7 @@ TEST(CommandLine, UsageErrors) {
        "--max-instructions needs a positive whole number, not 'lots'"},
       {{"--max-instructions=0", "a.com"},
        "--max-instructions needs a positive whole number, not '0'"},
+      {{"--clock", "slow", "a.com"}, "--clock needs 'host' or 'fixed', not 'slow'"},
       {{"a.com", "--then"}, "--then needs a program after it"},
       {{"a.com", "--then", "--then", "b.com"}, "--then needs a program after it"},
       {{"--then", "a.com"}, "--then needs a program before it"},

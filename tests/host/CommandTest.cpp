@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,6 +172,16 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
       // The limit counts the programs' instructions, not the installation's: exitcode.com
       // is two (MOV, INT 21h).
       {{"--max-instructions", "2", program("exitcode.com")}, 42, "", ""},
+      // Each repetition of a string instruction, and each prefix, is one instruction: the
+      // limit bounds a run of long ones.
+      {{"--max-instructions", "2000000", program("repcopy.com")},
+       129,
+       "hello\r\n",
+       "rts86: " + program("repcopy.com") + ": instruction limit reached at "},
+      {{"--max-instructions", "2000000", program("prefixes.com")},
+       129,
+       "hello\r\n",
+       "rts86: " + program("prefixes.com") + ": instruction limit reached at "},
       {{"--max-instructions", "1", program("exitcode.com")},
        129,
        "",
@@ -183,10 +195,7 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        128,
        "",
        "rts86: " + program("halt.com") + ": emulation fault: HLT with no interrupt to end it at "},
-      {{program("unknownfn.com")},
-       0,
-       "",
-       "rts86: DOS function 5Fh is not provided\nrts86: DOS function 29h is not provided\n"},
+      {{program("unknownfn.com")}, 0, "", "rts86: DOS function 5Fh is not provided\n"},
       {{"/nonexistent/x.com"}, 127, "", "rts86: /nonexistent/x.com: No such file or directory\n"},
       {{program("exitcode.com"), "--then", "/nonexistent/x.com"},
        127,
@@ -196,6 +205,8 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
        126,
        "",
        std::string("rts86: ") + RTS86_HOST_TEST_PROGRAMS + ": Is a directory\n"},
+      // Neither waits for ever nor reads for ever.
+      {{"/dev/zero"}, 126, "", "rts86: /dev/zero: not a regular file\n"},
       // A tail DOS cannot hold is a usage error, found before any program runs.
       {{program("tail.com"), "--then", program("tail.com"), std::string(126, 'x')},
        125,
@@ -225,16 +236,23 @@ TEST(Command, EndsOfProgramsAndFailuresOfTheHost) {
 
 // Without a terminal to read, a run that never ends is stopped by Ctrl-\ at the
 // terminal, which comes as SIGQUIT: as a stop from the terminal (130), not as the
-// signal's core dump and its 131, which is rts86's own status. SIGTERM and SIGINT end it
-// by the signal, as they would any command.
+// signal's core dump and its 131, which is rts86's own status. SIGTERM, SIGINT and SIGHUP
+// end it by the signal, as they would any command.
 TEST(Command, ARunWithoutATerminalEndsBySignals) {
   const Result quit = runCommand({program("announcespin.com")}, SIGQUIT, "spinning");
   EXPECT_EQ(quit.status, 130);
   EXPECT_EQ(quit.err, "rts86: " + program("announcespin.com") + ": stopped from the terminal\n");
-  for (const int signal : {SIGTERM, SIGINT}) {
-    const Result r = runCommand({program("announcespin.com")}, signal, "spinning");
-    EXPECT_EQ(r.signal, signal);
-    EXPECT_EQ(r.out, "spinning");
+  // Also in the midst of long instructions: repeated moves, endless prefixes. The output
+  // written before the signal is out when rts86 ends by it.
+  const std::pair<const char*, const char*> programs[] = {{"announcespin.com", "spinning"},
+                                                          {"repcopy.com", "hello\r\n"},
+                                                          {"prefixes.com", "hello\r\n"}};
+  for (const auto& [name, text] : programs) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      const Result r = runCommand({program(name)}, signal, text);
+      EXPECT_EQ(r.signal, signal) << name << " " << sigabbrev_np(signal);
+      EXPECT_EQ(r.out, text) << name;
+    }
   }
 }
 
@@ -294,6 +312,43 @@ TEST(Command, MalformedProgramFilesAreRejected) {
   }
 }
 
+// A program that destroys the memory chain (a control block's signature or size) gets
+// error 7 from the memory functions; the next cannot be loaded, and the message says where the
+// chain breaks: at the control block the first one wrote over, whose segment it shows.
+TEST(Command, ADestroyedMemoryChainIsReportedWhereItBreaks) {
+  for (const char* how : {"s", "z"}) {
+    const Result r =
+        runCommand({program("trashchain.com"), how, "--then", program("exitcode.com")});
+    EXPECT_EQ(r.status, 128) << how;
+    ASSERT_EQ(r.out.size(), 7u) << how;
+    EXPECT_EQ(r.out.substr(4), "777") << how;  // 48h, 4Ah, 49h
+    EXPECT_EQ(r.err, "rts86: " + program("exitcode.com") +
+                         ": the memory chain is destroyed (the control block at " +
+                         r.out.substr(0, 4) + "h is bad), so no program can be loaded\n")
+        << how;
+  }
+}
+
+// A program file that is not a regular file is refused at once: a FIFO with no writer
+// would hold open() for ever.
+TEST(Command, AFifoIsNoProgramFile) {
+  const ScratchDirectory scratch;
+  const std::string fifo = scratch.path() + "/prog.com";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Result r = runCommand({fifo});
+  EXPECT_EQ(r.status, 126);
+  EXPECT_EQ(r.err, "rts86: " + fifo + ": not a regular file\n");
+}
+
+// The module's own blocks (its image's and its environment's) are no program's to free
+// or shrink: error 9 for each, and the next program finds the module working.
+TEST(Command, TheModulesMemoryCannotBeFreed) {
+  const Result r = runCommand({"--keys", " ", program("freeresident.com"), "--then", "demo"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 4), "9999");
+  EXPECT_NE(r.out.find("Debug:"), std::string::npos);
+}
+
 TEST(Command, HelpAndVersion) {
   const Result help = runCommand({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -305,6 +360,15 @@ TEST(Command, HelpAndVersion) {
   const Result version = runCommand({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("rts86 ", 0), 0u);
+
+  // Text that cannot be written is a failure, with a message.
+  const Result full = runCommand({"--help"}, 0, "", "/dev/full");
+  EXPECT_EQ(full.status, 125);
+  EXPECT_EQ(full.err, "rts86: cannot write the help text (No space left on device)\n");
+  const std::string closed = std::string(RTS86_COMMAND) + " --version >&- 2>/dev/null";
+  const int status = std::system(closed.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 125);
 }
 
 TEST(Command, TheDemoIsBuiltIn) {

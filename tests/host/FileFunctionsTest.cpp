@@ -384,6 +384,10 @@ TEST_F(FileFunctionsTest, ARedirectedStandardInputIsReadAsAFile) {
   streams.inputFd = ends[0];
   kernel.setStandardStreams(streams);
   EXPECT_EQ(callHandle(0x4400, 0), 0x0042) << "a file on C:";
+  regs.ax() = 0x0B00;
+  kernel.callFunction(regs);
+  EXPECT_EQ(al(regs), 0xFF) << "0Bh: a byte waits before the first read";
+  EXPECT_EQ(callHandle(0x4406, 0), 0xFF);
   regs.ax() = 0x0100;
   EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
   EXPECT_EQ(al(regs), 'a');

@@ -119,9 +119,7 @@ TEST_F(ProgramRunTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
   const RunOutcome outcome = run("unknownfn.com");
   EXPECT_EQ(outcome.end, RunEnd::exited);
   EXPECT_EQ(outcome.code, 0) << "the check that failed";
-  EXPECT_EQ(diagnostics.str(),
-            "rts86: DOS function 5Fh is not provided\n"
-            "rts86: DOS function 29h is not provided\n");
+  EXPECT_EQ(diagnostics.str(), "rts86: DOS function 5Fh is not provided\n");
 }
 
 TEST_F(ProgramRunTest, FilesThatCannotBeLoadedLeaveTheMemoryAsItWas) {
