@@ -267,10 +267,57 @@ RTS86_ALWAYS_INLINE void loadFlags(CpuCore& c, uint16_t v) {
 
 // IP, CS, FLAGS from the stack, as IRET takes them.
 RTS86_ALWAYS_INLINE void popInterruptFrame(CpuCore& c) {
-  c.regs.ip = pop16(c);
-  c.regs.cs() = pop16(c);
-  loadFlags(c, pop16(c));
+  uint16_t& sp = reg16(c, REG_SP);
+  const uint32_t lin = segBase(c, SEG_SS) + sp;
+  if (sp <= 0x10000 - 6 && lin + 6 <= AddressSpace::kSize) [[likely]] {
+    // The frame read at once where it wraps neither inside SS nor at 1 MiB.
+    std::array<uint16_t, 3> frame;
+    std::memcpy(frame.data(), c.mem + lin, 6);
+    sp = static_cast<uint16_t>(sp + 6);
+    c.regs.ip = frame[0];
+    c.regs.cs() = frame[1];
+    loadFlags(c, frame[2]);
+  } else {
+    c.regs.ip = pop16(c);
+    c.regs.cs() = pop16(c);
+    loadFlags(c, pop16(c));
+  }
   if (c.regs.flags & flag::TF) c.attentionBits |= attention::RECHECK;
+}
+
+// The vector table's entry n (offset low, segment high).
+RTS86_ALWAYS_INLINE uint32_t vectorAt(const CpuCore& c, uint8_t n) {
+  uint32_t raw;
+  std::memcpy(&raw, c.mem + 4u * n, 4);
+  return raw;
+}
+
+// Pushes FLAGS, CS and regs.ip, clears IF and TF, and loads CS:IP from `raw`.
+// The frame's six bytes are written at once where they neither wrap inside SS nor at
+// 1 MiB (one look at the code map for all of them); otherwise word by word.
+RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
+  const uint16_t flags = materialiseFlags(c);
+  c.regs.flags &= static_cast<uint16_t>(~(flag::IF | flag::TF));
+  uint16_t& sp = reg16(c, REG_SP);
+  const uint32_t lin = segBase(c, SEG_SS) + sp - 6u;
+  if (sp >= 6 && lin + 6 <= AddressSpace::kSize) [[likely]] {
+    const std::array<uint16_t, 3> frame{c.regs.ip, c.regs.cs(), flags};
+    std::memcpy(c.mem + lin, frame.data(), 6);
+    sp = static_cast<uint16_t>(sp - 6);
+    uint32_t marksLow;
+    uint16_t marksHigh;
+    std::memcpy(&marksLow, c.codeMap + lin, 4);
+    std::memcpy(&marksHigh, c.codeMap + lin + 4, 2);
+    if ((marksLow | marksHigh) != 0) [[unlikely]] {
+      codeStored(c, lin, 6);
+    }
+  } else {
+    push16(c, flags);
+    push16(c, c.regs.cs());
+    push16(c, c.regs.ip);
+  }
+  c.regs.ip = static_cast<uint16_t>(raw);
+  c.regs.cs() = static_cast<uint16_t>(raw >> 16);
 }
 
 // Delivers interrupt n as the processor does, with regs.cs:ip as the return address:

@@ -53,10 +53,26 @@ uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
 // An interrupt whose host entry returned to the next instruction (the module's
 // services, the statement interrupt) goes on with the block; one that went anywhere
 // else, or raised the attention bits, ends it there.
+// The vector's slot is looked at here, so that a program's own handler is entered
+// without a call; a vector changed since its last use goes through raiseInterrupt.
 uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   const uint16_t back = next(d, ip);
   const uint16_t cs = c.regs.cs();
-  const uint16_t to = interruptAt(c, back, static_cast<uint8_t>(d.imm));
+  const auto n = static_cast<uint8_t>(d.imm);
+  const uint32_t raw = vectorAt(c, n);
+  const VectorSlot& slot = c.vectors[n];
+  c.regs.ip = back;
+  if (slot.valid && slot.raw == raw) [[likely]] {
+    if (slot.entry == nullptr) {
+      pushFrameAndJump(c, raw);
+      endBlockAfter(c, d, c.regs.ip);
+      return transferTo(c, c.regs.ip);
+    }
+    callHostEntry(c, *slot.entry);
+  } else {
+    raiseInterrupt(c, n);
+  }
+  const uint16_t to = c.regs.ip;
   if (to == back && c.regs.cs() == cs && c.attentionBits == 0) [[likely]] {
     return proceed<false>(c, d, ip);
   }

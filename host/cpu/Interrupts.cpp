@@ -25,21 +25,6 @@ void refreshSlot(CpuCore& c, VectorSlot& slot, uint32_t raw) {
   slot.valid = true;
 }
 
-RTS86_ALWAYS_INLINE uint32_t vectorAt(const CpuCore& c, uint8_t n) {
-  uint32_t raw;
-  std::memcpy(&raw, c.mem + 4u * n, 4);
-  return raw;
-}
-
-RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
-  push16(c, materialiseFlags(c));
-  c.regs.flags &= static_cast<uint16_t>(~(flag::IF | flag::TF));
-  push16(c, c.regs.cs());
-  push16(c, c.regs.ip);
-  c.regs.ip = static_cast<uint16_t>(raw);
-  c.regs.cs() = static_cast<uint16_t>(raw >> 16);
-}
-
 uint16_t intN(CpuCore& c, uint16_t ip) {
   const uint8_t n = fetch8(c, ip);
   return interruptAt(c, ip, n);

@@ -1,6 +1,6 @@
 // Stores into code the CPU has already decoded take effect from the next instruction,
-// whoever makes them: the program itself (a plain store, a string instruction, a push), a
-// host entry during the run, the host between runs through AddressSpace (a store or a
+// whoever makes them: the program itself (a plain store, a string instruction, a push, an interrupt
+// frame), a host entry during the run, the host between runs through AddressSpace (a store or a
 // bulk move), a host entry laid over the code, or a write through data() followed by
 // wrote().
 
@@ -56,6 +56,26 @@ const SelfStoreCase kSelfStores[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelfStoreTest, ::testing::ValuesIn(kSelfStores), CaseName());
+
+// An interrupt frame pushed over decoded code: "mov al, 1; hlt" at 1000:0200 runs once,
+// then an INT from 10F4:05AE lays its frame there (return IP 05B0h, CS 10F4h: the bytes
+// B0 05 F4 10), and the code run again is "mov al, 5; hlt".
+TEST_F(CodeStoreTest, InterruptFrameOverDecodedCodeTakesEffect) {
+  loadAt(kCodeSeg, 0x0200, {0xB0, 0x01, 0xF4});
+  runToHalt();
+  ASSERT_EQ(regs.ax() & 0xFF, 1);
+
+  loadAt(0x10F4, 0x05AE, {0xCD, 0x40});
+  haltOn(0x40);
+  regs.ss() = kCodeSeg;
+  regs.sp() = 0x0206;
+  ASSERT_TRUE(haltedInHandler(runToHalt(), 0x40));
+
+  regs.cs() = kCodeSeg;
+  regs.ip = 0x0200;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 5);
+}
 
 TEST_F(CodeStoreTest, InstructionAcrossAPageBoundaryIsPatchedInItsSecondPage) {
   // mov ax, 1234h with its immediate's high byte at 1000:0200, the next 256-byte page.

@@ -33,6 +33,46 @@ TEST_F(InterruptTest, IretRestoresIpCsAndFlags) {
   EXPECT_EQ(r.instructions, 4u);
 }
 
+// The frame of INT and IRET where the stack is plain and where its six bytes wrap at the
+// end of SS or of the megabyte: each word lands where its push would put it, and IRET
+// takes them back from there.
+struct FrameCase {
+  const char* name;
+  uint16_t ss;
+  uint16_t sp;
+};
+class FrameTest : public CpuFixture, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FrameTest, IntAndIretMoveTheFrameWordByWord) {
+  const FrameCase& k = GetParam();
+  load({0xCD, 0x40, 0xF4});  // int 40h; hlt
+  setHandler(0x40, {0xCF});  // iret
+  regs.ss() = k.ss;
+  regs.sp() = k.sp;
+  regs.flags = 0xF002 | flag::IF | flag::ZF;
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.ip, kCodeStart + 2);
+  EXPECT_EQ(r.instructions, 3u);
+  EXPECT_EQ(regs.sp(), k.sp);
+  EXPECT_EQ(regs.flags, 0xF002 | flag::IF | flag::ZF);
+  const auto below = [&](unsigned bytes) { return static_cast<uint16_t>(k.sp - bytes); };
+  EXPECT_EQ(mem.read16(k.ss, below(6)), kCodeStart + 2);
+  EXPECT_EQ(mem.read16(k.ss, below(4)), kCodeSeg);
+  EXPECT_EQ(mem.read16(k.ss, below(2)), 0xF002 | flag::IF | flag::ZF);
+}
+
+const FrameCase kFrames[] = {
+    {"Plain", kStackSeg, kStackTop},
+    {"JustAboveTheSegmentStart", kStackSeg, 6},
+    {"WrapsInsideTheSegment", kStackSeg, 4},
+    {"EmptyStackWrapsToTheSegmentEnd", kStackSeg, 0},
+    {"IpWordSplitAtTheSegmentEnd", kStackSeg, 5},
+    {"WrapsAtTheMegabyte", 0xFFFF, 0x0013},
+    {"EndsAtTheMegabyte", 0xFFFF, 0x0010},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameTest, ::testing::ValuesIn(kFrames), CaseName());
+
 TEST_F(InterruptTest, Int3AndIntoUseVectorsThreeAndFour) {
   load({0xCC});
   haltOn(3);
