@@ -72,6 +72,7 @@ class AddressSpace {
       for (uint32_t i = count; i-- > 0;)
         bytes_[(target + i) & kMask] = bytes_[(source + i) & kMask];
     }
+    wrote(target, count);
   }
 
   // Raw access by linear address, for the CPU engine and the loader.

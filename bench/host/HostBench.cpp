@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/host/SilentConsole.h"
 #include "host/Machine.h"
 
 namespace rts86::host {
@@ -21,16 +22,6 @@ namespace {
 
 // The loops' turns (programs/loops.inc): OUTER x INNER.
 constexpr double TURNS = 100.0 * 10000.0;
-
-class SilentConsole final : public ConsoleDevice {
- public:
-  void write(uint8_t) override {}
-  void flush() override {}
-  std::optional<uint8_t> readKey() override { return std::nullopt; }
-  std::optional<uint8_t> peekKey() override { return std::nullopt; }
-  void dropKey() override {}
-  bool stopRequested() const override { return false; }
-};
 
 ProgramFile loop(const std::string& name) {
   const std::string path = std::string(RTS86_HOST_BENCH_PROGRAMS) + "/" + name;

@@ -16,7 +16,7 @@ namespace {
 // The display is refreshed on the host's time, whatever the PC's clock: 40 times a second.
 constexpr std::chrono::milliseconds REFRESH_INTERVAL{25};
 constexpr uint64_t MONOTONIC_SLICE = 1u << 16;
-constexpr uint64_t RETRY_SLICE = 1u << 10;  // a tick waits for IF or the PIC
+constexpr uint64_t RETRY_SLICE = 1u << 12;  // a tick waits for IF
 // Ticks that may wait to be delivered; beyond, after a long wait of the host, the
 // default handler's count is made good without interrupts.
 constexpr uint64_t MAX_PENDING_TICKS = 2;
@@ -104,7 +104,9 @@ LocalTime Pc::localTime() {
 }
 
 uint64_t Pc::instructionsUntilDue() {
-  if (timer_.pendingTicks() > 0) return RETRY_SLICE;
+  // A tick that waits only for IF is tried again soon; one the PIC holds back (masked, or
+  // the last not acknowledged) waits for the program's OUT, whatever the slice.
+  if (timer_.pendingTicks() > 0 && timer_.interruptEnabled()) return RETRY_SLICE;
   if (options_.clock == ClockKind::monotonic) return MONOTONIC_SLICE;
   const uint64_t now = clock_.now();
   const uint64_t next = timer_.nextTickAt();

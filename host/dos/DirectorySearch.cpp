@@ -38,7 +38,6 @@ FoundEntry foundOf(const DirectoryEntry& entry) {
 std::optional<std::pair<FoundEntry, uint16_t>> findEntry(const SearchFolder& where,
                                                          const PaddedName& pattern,
                                                          uint8_t attributes, uint16_t index) {
-  std::vector<FoundEntry> entries;
   if (attributes == attribute::VOLUME) {
     if (where.folder.empty() && index == 0) {
       return std::make_pair(FoundEntry{std::string("DRIVE ") + static_cast<char>('A' + where.drive),
@@ -47,14 +46,13 @@ std::optional<std::pair<FoundEntry, uint16_t>> findEntry(const SearchFolder& whe
     }
     return std::nullopt;
   }
-  if (!where.folder.empty()) {
-    const uint32_t now = dosStamp(::time(nullptr));
-    entries.push_back(FoundEntry{".", attribute::FOLDER, now, 0});
-    entries.push_back(FoundEntry{"..", attribute::FOLDER, now, 0});
-  }
-  for (const DirectoryEntry& entry : where.entries) entries.push_back(foundOf(entry));
-  for (size_t i = index; i < entries.size(); ++i) {
-    const FoundEntry& found = entries[i];
+  // Each entry is made only as the search reaches it: find next goes on from `index`.
+  const size_t dots = where.folder.empty() ? 0 : 2;
+  const size_t count = dots + where.entries.size();
+  for (size_t i = index; i < count; ++i) {
+    const FoundEntry found =
+        i < dots ? FoundEntry{i == 0 ? "." : "..", attribute::FOLDER, dosStamp(::time(nullptr)), 0}
+                 : foundOf(where.entries[i - dots]);
     if ((found.attributes & attribute::HIDDEN_SYSTEM_FOLDER & ~attributes) != 0) continue;
     if (!matchesPattern(pattern, paddedEntryName(found.name))) continue;
     return std::make_pair(found, static_cast<uint16_t>(i + 1));

@@ -22,6 +22,7 @@ constexpr uint8_t LF = 0x0A;
 constexpr uint32_t BEFORE_START = 0x80000000;
 constexpr size_t CLOCK_RECORD = 6;
 constexpr size_t INPUT_BUFFER_BYTES = 4096;
+constexpr int STOP_LOOK_MS = 50;
 
 void store(AddressSpace& memory, uint16_t segment, uint16_t offset, const uint8_t* bytes,
            size_t count) {
@@ -155,26 +156,27 @@ TransferResult writeHost(Kernel& kernel, OpenFile& file, const std::vector<uint8
   });
 }
 
-constexpr int INPUT_WAIT_STEP_MS = 20;
+// Whether the user asked at the terminal to stop while the program waits for its input;
+// the program is then ended, as the run is stopped.
+bool stopAsked(Kernel& kernel) {
+  if (!kernel.console().stopRequested()) return false;
+  kernel.endProcess(EndCause::abandoned, 0);
+  return true;
+}
 
 // Reads what the host has of a redirected input (a pipe gives what is there, a file a
 // buffer's worth); false at its end.
 bool fillInput(Kernel& kernel, OpenFile& file) {
   if (file.inputEnded) return false;
+  kernel.console().flush();  // a prompt shows before the program waits
   char bytes[INPUT_BUFFER_BYTES];
   for (;;) {
-    // Wait in short steps, so that a stop asked for before or during the wait (a signal
-    // whose handler only sets a flag) is seen within one step.
+    // The wait looks now and then for a stop the user asked for at the terminal.
+    if (stopAsked(kernel)) return false;
     pollfd ready{file.fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, INPUT_WAIT_STEP_MS);
-    if (kernel.console().stopRequested()) {
-      // The user asked to stop while the program waited for its input.
-      kernel.endProcess(EndCause::abandoned, 0);
-      return false;
-    }
-    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+    if (::poll(&ready, 1, STOP_LOOK_MS) <= 0) continue;  // not yet, or a signal came
     const ssize_t n = ::read(file.fd, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       file.inputEnded = true;
       return false;
@@ -196,10 +198,7 @@ std::optional<uint8_t> nextInputByte(Kernel& kernel, OpenFile& file, bool take) 
         if (const auto key = kernel.console().peekKey()) return key;
       } else {
         if (const auto key = kernel.console().readKey()) return key;
-        if (kernel.console().stopRequested()) {
-          kernel.endProcess(EndCause::abandoned, 0);
-          return std::nullopt;
-        }
+        if (stopAsked(kernel)) return std::nullopt;
         file.keysUsedUp = true;
       }
     }

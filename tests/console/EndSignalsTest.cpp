@@ -3,6 +3,7 @@
 // again. Each case runs in a child process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <memory>
@@ -18,16 +19,20 @@ using namespace testing_support;
 
 class EndSignalsTest : public testing::TestWithParam<int> {};
 
+std::unique_ptr<ConsoleDevice> consoleOn(int inputFd, int outputFd) {
+  ConsoleOptions options;
+  options.inputFd = inputFd;
+  options.outputFd = outputFd;
+  return makeConsole(options);
+}
+
 // Written, not flushed, when the signal comes: it is out before the process ends.
 TEST_P(EndSignalsTest, OutputWaitingInTheBufferIsWrittenFirst) {
   Pipe in;
   Pipe out;
   const pid_t child = ::fork();
   if (child == 0) {
-    ConsoleOptions options;
-    options.inputFd = in.readEnd;
-    options.outputFd = out.writeEnd;
-    std::unique_ptr<ConsoleDevice> console = makeConsole(options);
+    std::unique_ptr<ConsoleDevice> console = consoleOn(in.readEnd, out.writeEnd);
     for (const char c : std::string("hello")) console->write(static_cast<uint8_t>(c));
     ::raise(GetParam());
     const bool stopped = console->stopRequested();
@@ -48,10 +53,7 @@ TEST_P(EndSignalsTest, EndsAWaitForAKey) {
   Pipe ready;
   const pid_t child = ::fork();
   if (child == 0) {
-    ConsoleOptions options;
-    options.inputFd = in.readEnd;
-    options.outputFd = -1;
-    std::unique_ptr<ConsoleDevice> console = makeConsole(options);
+    std::unique_ptr<ConsoleDevice> console = consoleOn(in.readEnd, -1);
     writeAll(ready.writeEnd, "r");
     const bool stopped = !console->readKey() && console->stopRequested();
     console.reset();
@@ -59,6 +61,42 @@ TEST_P(EndSignalsTest, EndsAWaitForAKey) {
   }
   closeIfOpen(ready.writeEnd);
   ASSERT_EQ(readUpTo(ready.readEnd, 1, 5000), "r");
+  ::kill(child, GetParam());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), GetParam());
+}
+
+// Output that a reader never takes does not hold rts86: the flush gives up after a
+// moment, and the signal ends the process.
+TEST_P(EndSignalsTest, AReaderThatTakesNothingDoesNotHoldTheEnd) {
+  Pipe in;
+  Pipe out;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    closeIfOpen(out.readEnd);
+    std::unique_ptr<ConsoleDevice> console = consoleOn(in.readEnd, out.writeEnd);
+    // As a run: it waits in a write once the pipe is full, and looks now and then.
+    while (!console->stopRequested()) console->write('x');
+    console.reset();
+    ::_exit(1);
+  }
+  // Full: the child waits in its write, so what the pipe holds stays as it is.
+  int last = -1;
+  int unchanged = 0;
+  const auto full = [&] {
+    int bytes = 0;
+    if (::ioctl(out.readEnd, FIONREAD, &bytes) != 0) return false;
+    unchanged = bytes > 0 && bytes == last ? unchanged + 1 : 0;
+    last = bytes;
+    return unchanged >= 20;
+  };
+  if (!becomes(full)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    FAIL() << "the pipe did not fill";
+  }
   ::kill(child, GetParam());
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

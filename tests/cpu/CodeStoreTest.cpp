@@ -1,7 +1,8 @@
 // Stores into code the CPU has already decoded take effect from the next instruction,
 // whoever makes them: the program itself (a plain store, a string instruction, a push), a
-// host entry during the run, the host between runs through AddressSpace, a host entry
-// laid over the code, or a write through data() followed by wrote().
+// host entry during the run, the host between runs through AddressSpace (a store or a
+// bulk move), a host entry laid over the code, or a write through data() followed by
+// wrote().
 
 #include "tests/cpu/CpuFixture.h"
 
@@ -86,6 +87,16 @@ TEST_F(CodeStoreTest, RawWriteWithWroteTakesEffect) {
   regs.ip = kCodeStart;
   runToHalt();
   EXPECT_EQ(regs.ax() & 0xFF, 0x33);
+}
+
+TEST_F(CodeStoreTest, BulkMoveOverCodeTakesEffect) {
+  load({0xB0, 0x01, 0xF4});
+  runToHalt();
+  mem.write16(kDataSeg, 0, 0x55B0);  // "mov al, 55h"
+  mem.move(AddressSpace::linear(kCodeSeg, kCodeStart), AddressSpace::linear(kDataSeg, 0), 2);
+  regs.ip = kCodeStart;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 0x55);
 }
 
 // An entry that writes "mov al, 44h" over the instruction after the INT, as DOS reading a

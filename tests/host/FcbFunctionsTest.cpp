@@ -406,6 +406,13 @@ TEST_F(FcbFunctionsTest, RenameKeepsTheOldCharactersUnderWildcards) {
   EXPECT_EQ(scratch.read("two.bak"), "2");
   EXPECT_EQ(scratch.read("note.doc"), "n");
   EXPECT_EQ(scratch.read("fixed.dat"), "f");
+
+  std::filesystem::create_directory(scratch / "olddir");
+  EXPECT_EQ(rename("OLDDIR     ", "NEWDIR     "), fcb::FAILED) << "a folder, to a plain FCB";
+  const uint16_t fcb = layFcb("OLDDIR     ", 0, kFcb, true, 0x10);
+  poke(static_cast<uint16_t>(fcb + fcb::NEW_NAME), "NEWDIR     ");
+  EXPECT_EQ(callFcb(0x17), fcb::DONE) << "a folder, to an extended FCB that asks for folders";
+  EXPECT_TRUE(std::filesystem::is_directory(scratch / "newdir"));
 }
 
 TEST_F(FcbFunctionsTest, AnFcbNamesAFileOfItsFolderAlone) {
