@@ -83,14 +83,19 @@ class AddressSpace {
   void wrote(uint32_t linear, uint32_t length);
 
   // For the CPU: one byte for each byte of memory (and two more, so that a word's map
-  // can be read at once at any address), nonzero where decoded code lies; and who is
-  // told of writes there (nullptr before a CPU takes the space).
+  // can be read at once at any address), nonzero where decoded code lies, all zero when
+  // a CPU takes the space and again when it lets it go; and who is told of writes there
+  // (nullptr before a CPU takes the space).
   uint8_t* codeMap() { return codeMap_.get(); }
   void setCodeObserver(CodeWriteObserver* observer) { observer_ = observer; }
 
  private:
+  struct FreeMap {
+    void operator()(uint8_t* map) const;
+  };
   std::unique_ptr<uint8_t[]> bytes_;
-  std::unique_ptr<uint8_t[]> codeMap_;
+  // Zeroed by the system as its pages are first touched: most never are.
+  std::unique_ptr<uint8_t[], FreeMap> codeMap_;
   CodeWriteObserver* observer_ = nullptr;
 };
 

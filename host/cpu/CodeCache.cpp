@@ -10,24 +10,22 @@ namespace rts86::host {
 
 namespace {
 constexpr size_t kArenaChunk = size_t{1} << 20;
-constexpr size_t kMapBytes = AddressSpace::kSize + 2;
 }  // namespace
 
 CodeCache::CodeCache(AddressSpace& memory, uint8_t& attention)
     : memory_(memory), map_(memory.codeMap()), attention_(attention) {
-  std::memset(map_, 0, kMapBytes);
   memory_.setCodeObserver(this);
 }
 
 CodeCache::~CodeCache() {
   memory_.setCodeObserver(nullptr);
-  std::memset(map_, 0, kMapBytes);
+  clear();
 }
 
 void* CodeCache::allocate(size_t bytes) {
   bytes = (bytes + alignof(Block) - 1) & ~(alignof(Block) - 1);
   if (bytes > arenaLeft_) {
-    arena_.push_back(std::make_unique<std::byte[]>(kArenaChunk));
+    arena_.emplace_back(new std::byte[kArenaChunk]);  // not zeroed: pages stay untouched till used
     arenaNext_ = arena_.back().get();
     arenaLeft_ = kArenaChunk;
   }
@@ -52,8 +50,8 @@ const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count,
     exactCopy = reinterpret_cast<DecodedFn*>(copies + count + 1);
     std::uninitialized_copy_n(exact, count, exactCopy);
   }
-  auto* b = new (memory) Block{
-      at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, copies, exactCopy};
+  auto* b = new (memory)
+      Block{at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, exactCopy};
 
   uint32_t offset = 0;
   for (unsigned i = 0; i < count; ++i) {
@@ -96,14 +94,19 @@ void CodeCache::dropPage(uint32_t page) {
   attention_ |= attention::CODE_CHANGED;
 }
 
+// The map is cleared page by page where blocks lie (a block's bytes are on the pages
+// it is listed on), so that pages of it never touched stay so.
 void CodeCache::clear() {
   for (auto& page : lookup_) page.reset();
-  for (auto& list : pageBlocks_) list.clear();
+  for (uint32_t page = 0; page < kPageCount; ++page) {
+    if (pageBlocks_[page].empty()) continue;
+    pageBlocks_[page].clear();
+    std::memset(map_ + (page << kPageBits), 0, kPageSize);
+  }
   arena_.clear();
   arenaLeft_ = 0;
   arenaUsed_ = 0;
   arenaNext_ = nullptr;
-  std::memset(map_, 0, kMapBytes);
 }
 
 }  // namespace rts86::host

@@ -21,6 +21,10 @@
 // and SS:SP included, is taken up again after it); its EntryOutcome says how the run goes
 // on. An entry may register or remove entries and call raiseInterrupt() or requestStop(),
 // but not run().
+//
+// The CPU runs code it has decoded once (DecodedCode.h). Any store into it takes effect
+// from the next instruction: the program's own, and the host's through AddressSpace's
+// write8/write16; a write through AddressSpace::data() must be followed by wrote().
 
 #include <atomic>
 #include <cstdint>

@@ -51,14 +51,16 @@ struct Block {
   uint16_t bytes;   // from the first instruction's first byte to the last's last
   uint16_t count;   // entries, at least 1
   bool valid;
-  // `count` of them, allocated right after the block, and after them an entry that
-  // ends the block (each entry runs the next: see proceed()).
-  Decoded* entries;
   // Where flag liveness gave entries handlers that leave out dead flags: the handlers
   // that compute them, one for each entry, for running only part of the block (the
   // flags are then needed after its last); nullptr where no entry has such a handler.
   const DecodedFn* exact;
+
+  // `count` of them, allocated right after the block (no pointer to load on the way),
+  // and after them an entry that ends the block (each entry runs the next: proceed()).
+  const Decoded* entries() const { return reinterpret_cast<const Decoded*>(this + 1); }
 };
+static_assert(sizeof(Block) % alignof(Decoded) == 0);
 
 constexpr unsigned kPageBits = 8;
 constexpr uint32_t kPageSize = 1u << kPageBits;

@@ -1,5 +1,6 @@
 // Decoded handlers of control transfer: the conditional jumps, LOOP and JCXZ, near JMP,
-// CALL and RET, INT and IRET. All but INT end their block. A target is the next instruction's IP
+// CALL and RET, INT and IRET. All but INT end their block, going on into the next one
+// themselves where they can (transferTo). A target is the next instruction's IP
 // plus the displacement taken at decode time; far transfers are interpreted.
 
 #include "host/cpu/Conditions.h"
@@ -17,7 +18,7 @@ RTS86_ALWAYS_INLINE uint16_t target(const Decoded& d, uint16_t ip) {
 
 template <unsigned N>
 uint16_t jcc(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return condition<N>(c) ? target(d, ip) : next(d, ip);
+  return transferTo(c, condition<N>(c) ? target(d, ip) : next(d, ip));
 }
 
 // E0h LOOPNZ, E1h LOOPZ, E2h LOOP.
@@ -28,24 +29,25 @@ uint16_t loop(CpuCore& c, const Decoded& d, uint16_t ip) {
   bool go = cx != 0;
   if constexpr (Op == 0) go = go && !(c.arith & flag::ZF);
   if constexpr (Op == 1) go = go && (c.arith & flag::ZF);
-  return go ? target(d, ip) : next(d, ip);
+  return transferTo(c, go ? target(d, ip) : next(d, ip));
 }
 
 uint16_t jcxz(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return reg16(c, REG_CX) == 0 ? target(d, ip) : next(d, ip);
+  return transferTo(c, reg16(c, REG_CX) == 0 ? target(d, ip) : next(d, ip));
 }
-uint16_t jump(CpuCore&, const Decoded& d, uint16_t ip) {
-  return target(d, ip);
+uint16_t jump(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return transferTo(c, target(d, ip));
 }
+// The push may store into decoded code: the attention bits then keep transferTo out.
 uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
   push16(c, next(d, ip));
-  return target(d, ip);
+  return transferTo(c, target(d, ip));
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
   const uint16_t to = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + d.imm);
-  return to;
+  return transferTo(c, to);
 }
 
 // An interrupt whose host entry returned to the next instruction (the module's
@@ -58,12 +60,12 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   if (to == back && c.regs.cs() == cs && c.attentionBits == 0) [[likely]] {
     return proceed<false>(c, d, ip);
   }
-  c.blockExit = &d;
-  return to;
+  endBlockAfter(c, d, to);
+  return transferTo(c, to);
 }
 uint16_t iret(CpuCore& c, const Decoded&, uint16_t) {
   popInterruptFrame(c);
-  return c.regs.ip;
+  return transferTo(c, c.regs.ip);
 }
 
 // ---- Decoders -----------------------------------------------------------------------

@@ -71,21 +71,45 @@ RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint16_t ip) {
   return static_cast<uint16_t>(ip + d.length);
 }
 
+// Ends the block after entry `d` (its later entries will not run: their instructions go
+// back to the budget) and returns `to`.
+uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to);
+
 // How a handler that does not transfer control ends: it runs the block's next entry (a
 // tail call; a block is short, so the depth is bounded even where the compiler makes it a
 // call). After an instruction that may have stored into decoded code (MayStore) the
-// block ends there when a store did, the entry noted for the run loop's count.
+// block ends there when a store did.
 template <bool MayStore>
 RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint16_t ip) {
   const uint16_t to = next(d, ip);
   if constexpr (MayStore) {
     if (c.attentionBits != 0) [[unlikely]] {
-      c.blockExit = &d;
-      return to;
+      return endBlockAfter(c, d, to);
     }
   }
   const Decoded& following = (&d)[1];
   return following.fn(c, following, to);
+}
+
+// How a handler that transfers control ends (the last entry of its block): it enters the
+// block at `to` itself when that block is decoded and the budget holds all of it, and
+// nothing asks the run loop to look (at most kMaxChain blocks in a row); otherwise it
+// returns `to` to the run loop. The entered block's instructions are taken from the
+// budget on the way in, as the run loop takes them.
+constexpr unsigned kMaxChain = 64;
+RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
+  const uint32_t at = segBase(c, SEG_CS) + to;
+  if (to < kDecodedIpLimit && at < kDecodedLinearLimit && c.attentionBits == 0 &&
+      c.chainDepth < kMaxChain) [[likely]] {
+    const Block* b = c.code.find(at);
+    if (b != nullptr && to + b->bytes <= kDecodedIpLimit && c.budget > b->count) [[likely]] {
+      c.budget -= b->count;
+      ++c.chainDepth;
+      const Decoded& first = b->entries()[0];
+      return first.fn(c, first, to);
+    }
+  }
+  return to;
 }
 
 template <typename Family>

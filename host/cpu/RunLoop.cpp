@@ -27,25 +27,24 @@ constexpr uint8_t kSingleStepVector = 1;
 __attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint16_t ip,
                                                 unsigned count) {
   std::array<Decoded, kMaxBlockInstructions + 1> part;
-  std::copy_n(b.entries, count, part.begin());
+  std::copy_n(b.entries(), count, part.begin());
   if (b.exact != nullptr) {
     for (unsigned i = 0; i < count; ++i) part[i].fn = b.exact[i];
   }
   part[count] = endEntry();
-  ip = part[0].fn(c, part[0], ip);
-  if (c.blockExit != nullptr) c.blockExit = b.entries + (c.blockExit - part.data());
-  return ip;
+  return part[0].fn(c, part[0], ip);
 }
 
 // Blocks of decoded instructions, each entry running the next, but where a block could
 // wrap inside CS or at 1 MiB: there instructions are interpreted. The block's last entry
 // sees the budget as the one instruction it is, so that a repeated string instruction
 // there takes its repetitions. A block ends early when a store reaches decoded code (the
-// attention bits rise); its entries after blockExit did not run.
+// attention bits rise), the instructions that did not run given back to the budget; a
+// block's last entry may go on into the next block itself, taking its instructions from
+// the budget (transferTo).
 uint64_t runFast(CpuCore& c, uint64_t n) {
   uint16_t ip = c.regs.ip;
   int64_t left = static_cast<int64_t>(n);
-  c.blockExit = nullptr;
   do {
     const uint32_t at = segBase(c, SEG_CS) + ip;
     const Block* b = nullptr;
@@ -55,20 +54,16 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
         b = decodeBlock(c, at, ip);
     }
     if (b != nullptr && ip + b->bytes <= kDecodedIpLimit) [[likely]] {
-      unsigned count = b->count;
+      const unsigned count = b->count;
       c.budget = left - (count - 1);
+      c.chainDepth = 0;
       if (count <= left) [[likely]] {
-        ip = b->entries[0].fn(c, b->entries[0], ip);
+        ip = b->entries()[0].fn(c, b->entries()[0], ip);
       } else {
-        count = static_cast<unsigned>(left);
         c.budget = 1;
-        ip = runPartBlock(c, *b, ip, count);
+        ip = runPartBlock(c, *b, ip, static_cast<unsigned>(left));
       }
       left = c.budget - 1;
-      if (c.blockExit != nullptr) [[unlikely]] {
-        left += static_cast<int64_t>(count - 1) - (c.blockExit - b->entries);
-        c.blockExit = nullptr;
-      }
     } else {
       c.budget = left;
       ip = interpretInstruction(c, ip);
