@@ -9,21 +9,12 @@
 #include <optional>
 #include <sstream>
 
+#include "bench/host/SilentConsole.h"
 #include "host/bios/Pc.h"
 #include "host/cpu/Cpu.h"
 
 namespace rts86::host {
 namespace {
-
-class SilentConsole final : public ConsoleDevice {
- public:
-  void write(uint8_t) override {}
-  void flush() override {}
-  std::optional<uint8_t> readKey() override { return std::nullopt; }
-  std::optional<uint8_t> peekKey() override { return std::nullopt; }
-  void dropKey() override {}
-  bool stopRequested() const override { return false; }
-};
 
 struct Bench {
   explicit Bench(PcOptions options) : pc(memory, console, diagnostics, cpu, options) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/host/SilentConsole.h"
 #include "host/dos/Kernel.h"
 #include "host/dos/ProgramSegmentPrefix.h"
 #include "host/dos/RegisterBytes.h"
@@ -28,16 +29,6 @@ constexpr uint16_t DTA = 0x0200;
 constexpr uint16_t CHUNK = 512;
 constexpr size_t INPUT_BYTES = 1 << 20;
 constexpr int FOLDER_FILES = 500;
-
-class SilentConsole final : public ConsoleDevice {
- public:
-  void write(uint8_t) override {}
-  void flush() override {}
-  std::optional<uint8_t> readKey() override { return std::nullopt; }
-  std::optional<uint8_t> peekKey() override { return std::nullopt; }
-  void dropKey() override {}
-  bool stopRequested() const override { return false; }
-};
 
 // A kernel with one process and drive C: in a temporary folder, removed at the end.
 struct Bench {

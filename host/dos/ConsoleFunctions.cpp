@@ -1,5 +1,6 @@
 // Interrupt 21h's console functions: single keys, characters, '$' texts, buffered lines.
 
+#include <algorithm>
 #include <string>
 
 #include "host/dos/ConsoleLine.h"
@@ -71,8 +72,17 @@ DosOutcome readBufferedLine(Kernel& kernel, Registers& regs) {
   const uint16_t buffer = regs.dx();
   const uint8_t capacity = memory.read8(regs.ds(), buffer);
   if (capacity == 0) return DosOutcome::resume;
+  // The buffer's text before the call, as long as its count byte says, is the template.
+  std::string recallable;
+  const uint8_t recalled =
+      std::min<uint8_t>(memory.read8(regs.ds(), static_cast<uint16_t>(buffer + 1)),
+                        static_cast<uint8_t>(capacity - 1));
+  for (uint8_t i = 0; i < recalled; ++i) {
+    recallable.push_back(
+        static_cast<char>(memory.read8(regs.ds(), static_cast<uint16_t>(buffer + 2 + i))));
+  }
   std::string line;
-  const DosOutcome outcome = readConsoleLine(kernel, capacity, line);
+  const DosOutcome outcome = readConsoleLine(kernel, capacity, line, recallable);
   if (outcome != DosOutcome::resume) return outcome;
   memory.write8(regs.ds(), static_cast<uint16_t>(buffer + 1), static_cast<uint8_t>(line.size()));
   for (size_t i = 0; i < line.size(); ++i) {

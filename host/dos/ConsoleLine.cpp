@@ -1,5 +1,7 @@
 #include "host/dos/ConsoleLine.h"
 
+#include <algorithm>
+
 #include "host/dos/FileIo.h"
 
 namespace rts86::host {
@@ -9,6 +11,9 @@ constexpr uint8_t KEY_EXTENDED = 0x00;
 constexpr uint8_t KEY_BACKSPACE = 0x08;
 constexpr uint8_t KEY_ENTER = 0x0D;
 constexpr uint8_t KEY_LINE_FEED = 0x0A;
+constexpr uint8_t KEY_ESCAPE = 0x1B;
+constexpr uint8_t SCAN_F1 = 0x3B;
+constexpr uint8_t SCAN_F3 = 0x3D;
 constexpr uint8_t BELL = 0x07;
 
 // Takes a key into the line as the console's editing does: Backspace takes the last
@@ -27,6 +32,18 @@ void edit(Kernel& kernel, uint8_t capacity, std::string& line, uint8_t key) {
   }
   line.push_back(static_cast<char>(key));
   kernel.write(key);
+}
+
+// F1 copies the template's next character into the line, F3 the rest of it, as far as
+// the line has room; the template's place is the line's length, as typing moves both.
+void recall(Kernel& kernel, uint8_t capacity, std::string& line, std::string_view recallable,
+            uint8_t scan) {
+  const size_t stop =
+      std::min(scan == SCAN_F1 ? line.size() + 1 : recallable.size(), recallable.size());
+  while (line.size() < stop && line.size() + 1 < capacity) {
+    line.push_back(recallable[line.size()]);
+    kernel.write(static_cast<uint8_t>(line.back()));
+  }
 }
 
 // A line from a redirected standard input: a line feed ends it as Enter does (a CR LF
@@ -54,7 +71,8 @@ DosOutcome readRedirectedLine(Kernel& kernel, OpenFile& input, uint8_t capacity,
 
 }  // namespace
 
-DosOutcome readConsoleLine(Kernel& kernel, uint8_t capacity, std::string& line) {
+DosOutcome readConsoleLine(Kernel& kernel, uint8_t capacity, std::string& line,
+                           std::string_view recallable) {
   line.clear();
   kernel.console().flush();
   if (OpenFile* input = redirectedInput(kernel)) {
@@ -68,8 +86,16 @@ DosOutcome readConsoleLine(Kernel& kernel, uint8_t capacity, std::string& line) 
       kernel.write(KEY_ENTER);
       return DosOutcome::resume;
     }
+    if (*key == KEY_ESCAPE) {
+      // The line typed so far is abandoned, as DOS shows it: a backslash, a new line.
+      kernel.writeText("\\\r\n");
+      line.clear();
+      continue;
+    }
     if (*key == KEY_EXTENDED) {
-      if (!kernel.waitForKey()) return DosOutcome::ended;
+      const auto scan = kernel.waitForKey();
+      if (!scan) return DosOutcome::ended;
+      if (*scan == SCAN_F1 || *scan == SCAN_F3) recall(kernel, capacity, line, recallable, *scan);
       continue;
     }
     edit(kernel, capacity, line, *key);

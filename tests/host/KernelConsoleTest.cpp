@@ -115,6 +115,12 @@ TEST_F(KernelConsoleTest, BufferedInputEditsTheLine) {
        "abc\a\a\a\r"},
       {"extended keys are ignored", 10, std::string("\0Hx\r", 4), "\x01x\r", "x\r"},
       {"capacity one holds only the CR", 1, "ab\r", std::string("\0\r", 2), "\a\a\r"},
+      {"Esc abandons the line", 10,
+       "ab\x1b"
+       "cd\r",
+       "\x02"
+       "cd\r",
+       "ab\\\r\ncd\r"},
   };
   for (const Case& c : cases) {
     poke(kBuffer, std::string(1, static_cast<char>(c.capacity)) + std::string(20, '.'));
@@ -123,6 +129,47 @@ TEST_F(KernelConsoleTest, BufferedInputEditsTheLine) {
     EXPECT_EQ(call(0x0A), DosOutcome::resume) << c.what;
     EXPECT_EQ(peek(kBuffer + 1, static_cast<uint16_t>(c.stored.size())), c.stored) << c.what;
     EXPECT_EQ(console.takeOutput(), c.echo) << c.what;
+  }
+}
+
+// The buffer's text before the call, as long as its count byte says, is the template:
+// F1 recalls its next character, F3 the rest, as far as the line has room.
+TEST_F(KernelConsoleTest, BufferedInputRecallsTheTemplate) {
+  struct Case {
+    const char* what;
+    uint8_t capacity;
+    std::string before;  // count byte and text
+    std::string keys;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"F3 recalls all", 10,
+       "\x03"
+       "dir",
+       std::string("\0=\r", 3),
+       "\x03"
+       "dir\r"},
+      {"F1 one, then typed, then F3 the rest", 10,
+       "\x05"
+       "abcde",
+       std::string("\0;X\0=\r", 6),
+       "\x05"
+       "aXcde\r"},
+      {"no template", 10, std::string("\0", 1), std::string("\0=q\r", 4), "\x01q\r"},
+      {"as far as the line has room", 3,
+       "\x05"
+       "abcde",
+       std::string("\0=\r", 3),
+       "\x02"
+       "ab\r"},
+  };
+  for (const Case& c : cases) {
+    poke(kBuffer, std::string(1, static_cast<char>(c.capacity)) + c.before);
+    regs.dx() = kBuffer;
+    console.type(c.keys);
+    EXPECT_EQ(call(0x0A), DosOutcome::resume) << c.what;
+    EXPECT_EQ(peek(kBuffer + 1, static_cast<uint16_t>(c.stored.size())), c.stored) << c.what;
+    (void)console.takeOutput();
   }
 }
 

@@ -20,8 +20,8 @@ for library in libc6 libstdc++6; do
 done
 [ "$(dpkg-deb -f "$deb" Package)" = rts86 ] || fail "the package is not named rts86"
 
-dpkg-deb -x "$deb" "$scratch/root"
-usr=$scratch/root/usr
+dpkg-deb -x "$deb" "$scratch/unpacked"
+usr=$scratch/unpacked/usr
 for file in bin/rts86 share/man/man1/rts86.1 share/bash-completion/completions/rts86 \
             share/rts86/clients/rts86.inc share/rts86/clients/README.md \
             share/rts86/examples/demo.asm share/rts86/examples/demo.src; do
