@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/cpu/NativeWorkloads.h"
+#include "bench/host/SilentConsole.h"
 #include "host/Machine.h"
 
 namespace rts86::host::bench {
@@ -32,16 +33,6 @@ constexpr unsigned kXorPasses = 48;
 constexpr unsigned kInterrupts = 24u * 65536u;
 constexpr unsigned kBlockPasses = 64;
 constexpr double kBlockWords = 3.0 * 0x8000 * kBlockPasses;
-
-class SilentConsole final : public ConsoleDevice {
- public:
-  void write(uint8_t) override {}
-  void flush() override {}
-  std::optional<uint8_t> readKey() override { return std::nullopt; }
-  std::optional<uint8_t> peekKey() override { return std::nullopt; }
-  void dropKey() override {}
-  bool stopRequested() const override { return false; }
-};
 
 ProgramFile workload(const std::string& name) {
   const std::string path = std::string(RTS86_WORKLOAD_PROGRAMS) + "/" + name + ".com";
