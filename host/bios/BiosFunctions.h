@@ -27,25 +27,6 @@ constexpr uint16_t CONFIGURATION_TABLE = 0x0100;  // interrupt 15h, C0h
 constexpr uint16_t FONT = 0x0200;                 // interrupt 10h, 1130h (blank glyphs)
 }  // namespace rom
 
-inline uint8_t bl(const Registers& r) {
-  return lowByte(r.bx());
-}
-inline uint8_t bh(const Registers& r) {
-  return highByte(r.bx());
-}
-inline uint8_t cl(const Registers& r) {
-  return lowByte(r.cx());
-}
-inline uint8_t ch(const Registers& r) {
-  return highByte(r.cx());
-}
-inline uint8_t dh(const Registers& r) {
-  return highByte(r.dx());
-}
-inline void setAh(Registers& r, uint8_t value) {
-  setHigh(r.ax(), value);
-}
-
 // A table of 256 functions from a list of the provided ones.
 template <size_t N>
 constexpr std::array<BiosFunction, 256> functionTable(

@@ -208,7 +208,7 @@ DosOutcome extendedOpen(Kernel& kernel, Registers& regs) {
   auto located = locateName(kernel, regs.ds(), regs.si());
   if (const DosError* error = errorIn(located)) return failWith(regs, *error);
   const NamedFile& named = std::get<NamedFile>(located);
-  const uint8_t mode = lowByte(regs.bx());
+  const uint8_t mode = bl(regs);
   std::variant<uint16_t, DosError> handle = DosError::fileNotFound;
   uint16_t taken = OPENED;
   if (named.where.exists || named.path.device) {

@@ -43,8 +43,7 @@ DosOutcome setDeviceInformation(Kernel& kernel, Registers& regs) {
   const auto file = fileOfCurrentHandle(kernel, regs.bx());
   if (!file) return failWith(regs, DosError::invalidHandle);
   OpenFile& open = *file->file;
-  if (!open.isDevice() || highByte(regs.dx()) != 0)
-    return failWith(regs, DosError::invalidFunction);
+  if (!open.isDevice() || dh(regs) != 0) return failWith(regs, DosError::invalidFunction);
   // Only raw mode may change.
   open.deviceInfo =
       static_cast<uint16_t>((open.deviceInfo & ~device_info::RAW) | (regs.dx() & device_info::RAW));
@@ -70,12 +69,12 @@ std::optional<uint8_t> driveOfBl(Kernel& kernel, uint8_t number) {
 }
 
 DosOutcome removableMedium(Kernel& kernel, Registers& regs) {
-  if (!driveOfBl(kernel, lowByte(regs.bx()))) return failWith(regs, DosError::invalidDrive);
+  if (!driveOfBl(kernel, bl(regs))) return failWith(regs, DosError::invalidDrive);
   return succeedWith(regs, FIXED_MEDIUM);
 }
 
 DosOutcome remoteDrive(Kernel& kernel, Registers& regs) {
-  if (!driveOfBl(kernel, lowByte(regs.bx()))) return failWith(regs, DosError::invalidDrive);
+  if (!driveOfBl(kernel, bl(regs))) return failWith(regs, DosError::invalidDrive);
   regs.dx() = 0;  // a local drive
   return succeedWith(regs, regs.ax());
 }
@@ -87,7 +86,7 @@ DosOutcome remoteHandle(Kernel& kernel, Registers& regs) {
 }
 
 DosOutcome logicalDriveMap(Kernel& kernel, Registers& regs) {
-  if (!driveOfBl(kernel, lowByte(regs.bx()))) return failWith(regs, DosError::invalidDrive);
+  if (!driveOfBl(kernel, bl(regs))) return failWith(regs, DosError::invalidDrive);
   setAl(regs, 0);  // one letter for each drive
   return succeeded(regs);
 }

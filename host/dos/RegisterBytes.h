@@ -37,6 +37,24 @@ inline uint8_t dl(const Registers& r) {
 inline void setAl(Registers& r, uint8_t value) {
   setLow(r.ax(), value);
 }
+inline uint8_t bl(const Registers& r) {
+  return lowByte(r.bx());
+}
+inline uint8_t bh(const Registers& r) {
+  return highByte(r.bx());
+}
+inline uint8_t cl(const Registers& r) {
+  return lowByte(r.cx());
+}
+inline uint8_t ch(const Registers& r) {
+  return highByte(r.cx());
+}
+inline uint8_t dh(const Registers& r) {
+  return highByte(r.dx());
+}
+inline void setAh(Registers& r, uint8_t value) {
+  setHigh(r.ax(), value);
+}
 
 // A DOS call that succeeded clears CF; one that failed sets it with the error in AX.
 inline void succeed(Registers& r) {

@@ -34,7 +34,7 @@ DosOutcome getTime(Kernel& kernel, Registers& regs) {
 
 DosOutcome setDate(Kernel& kernel, Registers& regs) {
   const uint16_t year = regs.cx();
-  const uint8_t month = highByte(regs.dx());
+  const uint8_t month = dh(regs);
   const uint8_t day = lowByte(regs.dx());
   if (!validDosDate(year, month, day)) {
     setAl(regs, SET_INVALID);
@@ -51,9 +51,9 @@ DosOutcome setDate(Kernel& kernel, Registers& regs) {
 }
 
 DosOutcome setTime(Kernel& kernel, Registers& regs) {
-  const uint8_t hour = highByte(regs.cx());
-  const uint8_t minute = lowByte(regs.cx());
-  const uint8_t second = highByte(regs.dx());
+  const uint8_t hour = ch(regs);
+  const uint8_t minute = cl(regs);
+  const uint8_t second = dh(regs);
   const uint8_t hundredths = lowByte(regs.dx());
   if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) {
     setAl(regs, SET_INVALID);
