@@ -1,5 +1,5 @@
 // Conditional transfers inside a block: taken, they leave the block there; not taken,
-// the block goes on. Each program runs whole, one instruction at a time, and cut by the
+// the block goes on. Transfers back to their own block's start run it again directly. Each program runs whole, one instruction at a time, and cut by the
 // budget after every one of its instructions, and all end alike: the same registers and
 // flags, the same count of instructions, and each cut at the IP stepping reached.
 
@@ -95,6 +95,14 @@ const SideExitCase kSideExitCases[] = {
     {"FlagsAtATakenExit", {0x39, 0xC0, 0x74, 0x02, 0x01, 0xC8, 0x9C, 0x5A, 0xF4}},
     // cmp ax, bx; jz +6; jb +4; add ax, cx; jnb +0; hlt (exits not taken, then one taken)
     {"SeveralExitsInARow", {0x39, 0xD8, 0x74, 0x06, 0x72, 0x04, 0x01, 0xC8, 0x73, 0x00, 0xF4}},
+    // mov cx, 3; L: inc ax; dec cx; jnz L; hlt (back to the block's own start)
+    {"LoopingBackFromInside", {0xB9, 0x03, 0x00, 0x40, 0x49, 0x75, 0xFC, 0xF4}},
+    // L: inc ax; cmp ax, 10; jz out; jmp L; out: hlt (a last JMP back to the start)
+    {"JumpingBackLast", {0x40, 0x3D, 0x0A, 0x00, 0x74, 0x02, 0xEB, 0xF8, 0xF4}},
+    // L: inc ax; mov byte [cs:0100h], 43h (makes the INC AX at L an INC BX); dec cx;
+    // jnz L; hlt (the loop goes back into the code it changed)
+    {"LoopingBackIntoPatchedCode",
+     {0x40, 0x2E, 0xC6, 0x06, 0x00, 0x01, 0x43, 0x49, 0x75, 0xF6, 0xF4}},
     // L: sub ax, 1; jz out; dec cx; jnz L; out: hlt (two exits in one loop body)
     {"TwoExitsInALoop", {0x2D, 0x01, 0x00, 0x74, 0x03, 0x49, 0x75, 0xF8, 0xF4}},
 };
