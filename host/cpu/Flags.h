@@ -23,6 +23,12 @@ inline constexpr std::array<uint8_t, 256> kParity = makeParityTable();
 
 template <typename T>
 constexpr unsigned kBits = sizeof(T) * 8;
+
+// The flags a specialised handler computes, as flag liveness asks: every flag the
+// instruction writes (All), none (None), or CF alone (Carry). A Carry handler of an
+// instruction that writes all six may leave any value in the other five, which no later
+// instruction reads before they are written again.
+enum class Computed : uint8_t { All, None, Carry };
 template <typename T>
 constexpr uint32_t kSign = 1u << (kBits<T> - 1);
 
