@@ -76,42 +76,92 @@ RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
   return static_cast<uint16_t>(((ax >> 8) & kLahfFlags) | (uint32_t{of} << 11));
 }
 
-// a + b + carry into a; returns the flags.
+// One host instruction `op` (add, sub, inc, dec, and with CF loaded from `carry` first,
+// adc, sbb, inc, dec; its size suffix included) on `a` (and `b`), then the flags.
+#define RTS86_HOST_OP(op, a_reg, b_reg)            \
+  asm(op " %[b], %[a]\n\tlahf\n\tseto %[of]"       \
+      : [a] "+" a_reg(a), "=&a"(ax), [of] "=q"(of) \
+      : [b] b_reg(b)                               \
+      : "cc")
+#define RTS86_HOST_CARRY_OP(op, a_reg, b_reg)                        \
+  asm("shrl $1, %[cf]\n\t" op " %[b], %[a]\n\tlahf\n\tseto %[of]"    \
+      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of) \
+      : [b] b_reg(b)                                                 \
+      : "cc")
+#define RTS86_HOST_CARRY_UNARY(op, a_reg)                            \
+  asm("shrl $1, %[cf]\n\t" op " %[a]\n\tlahf\n\tseto %[of]"          \
+      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of) \
+      :                                                              \
+      : "cc")
+
+// a + b + carry into a; returns the flags. A carry known to be 0 is not loaded.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
   uint32_t ax;
   uint8_t of;
+  const bool noCarry = __builtin_constant_p(carry) && carry == 0;
   if constexpr (sizeof(T) == 1) {
-    asm("shrl $1, %[cf]\n\tadcb %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+q"(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of)
-        : [b] "q"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("addb", "q", "q");
+    } else {
+      RTS86_HOST_CARRY_OP("adcb", "q", "q");
+    }
   } else {
-    asm("shrl $1, %[cf]\n\tadcw %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+r"(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of)
-        : [b] "r"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("addw", "r", "r");
+    } else {
+      RTS86_HOST_CARRY_OP("adcw", "r", "r");
+    }
   }
   return fromHostFlags(ax, of);
 }
-// a - b - borrow into a; returns the flags.
+// a - b - borrow into a; returns the flags. A borrow known to be 0 is not loaded.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
   uint32_t ax;
   uint8_t of;
+  [[maybe_unused]] uint32_t carry = borrow;
+  const bool noCarry = __builtin_constant_p(borrow) && borrow == 0;
   if constexpr (sizeof(T) == 1) {
-    asm("shrl $1, %[cf]\n\tsbbb %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+q"(a), [cf] "+r"(borrow), "=&a"(ax), [of] "=q"(of)
-        : [b] "q"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("subb", "q", "q");
+    } else {
+      RTS86_HOST_CARRY_OP("sbbb", "q", "q");
+    }
   } else {
-    asm("shrl $1, %[cf]\n\tsbbw %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+r"(a), [cf] "+r"(borrow), "=&a"(ax), [of] "=q"(of)
-        : [b] "r"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("subw", "r", "r");
+    } else {
+      RTS86_HOST_CARRY_OP("sbbw", "r", "r");
+    }
   }
   return fromHostFlags(ax, of);
 }
+// a + 1 or a - 1 into a, CF kept as `carry` (0 or 1) says, as the host's INC and DEC keep
+// it; returns the flags.
+template <typename T, bool Increment>
+RTS86_ALWAYS_INLINE uint16_t incDecOnHost(T& a, uint32_t carry) {
+  uint32_t ax;
+  uint8_t of;
+  if constexpr (sizeof(T) == 1) {
+    if constexpr (Increment) {
+      RTS86_HOST_CARRY_UNARY("incb", "q");
+    } else {
+      RTS86_HOST_CARRY_UNARY("decb", "q");
+    }
+  } else {
+    if constexpr (Increment) {
+      RTS86_HOST_CARRY_UNARY("incw", "r");
+    } else {
+      RTS86_HOST_CARRY_UNARY("decw", "r");
+    }
+  }
+  return fromHostFlags(ax, of);
+}
+#undef RTS86_HOST_OP
+#undef RTS86_HOST_CARRY_OP
+#undef RTS86_HOST_CARRY_UNARY
+
 // SF, ZF and PF of a result.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t szpOnHost(T r) {
@@ -162,19 +212,25 @@ RTS86_ALWAYS_INLINE T logicFlags(CpuCore& c, T res) {
 }
 
 // INC and DEC leave CF as it was.
-template <typename T>
-RTS86_ALWAYS_INLINE T incFlags(CpuCore& c, T a) {
+template <typename T, bool Increment>
+RTS86_ALWAYS_INLINE T incDecFlags(CpuCore& c, T a) {
   const uint16_t cf = c.arith & flag::CF;
-  const T r = addFlags<T>(c, a, 1, 0);
+#ifdef RTS86_HOST_FLAGS
+  setArith(c, incDecOnHost<T, Increment>(a, cf));
+  return a;
+#else
+  const T r = Increment ? addFlags<T>(c, a, 1, 0) : subFlags<T>(c, a, 1, 0);
   setArith(c, flag::CF, cf);
   return r;
+#endif
+}
+template <typename T>
+RTS86_ALWAYS_INLINE T incFlags(CpuCore& c, T a) {
+  return incDecFlags<T, true>(c, a);
 }
 template <typename T>
 RTS86_ALWAYS_INLINE T decFlags(CpuCore& c, T a) {
-  const uint16_t cf = c.arith & flag::CF;
-  const T r = subFlags<T>(c, a, 1, 0);
-  setArith(c, flag::CF, cf);
-  return r;
+  return incDecFlags<T, false>(c, a);
 }
 
 // The eight ALU operations in their encoding order (the reg field of 80h-83h, bits 3-5
