@@ -1,11 +1,12 @@
 // Decoded handlers of the ALU instructions: the two-operand rows 00h-3Dh, the immediate
-// groups 80h-83h, TEST, INC and DEC (40h-4Fh, FEh and FFh /0 /1), and NOT and NEG (F6h/F7h
-// /2 /3, with TEST /0 /1); the shift groups are in DecodedShiftOps.cpp. Each computes
+// groups 80h-83h, TEST, INC and DEC (40h-4Fh, FEh and FFh /0 /1), and NOT, NEG, MUL and
+// IMUL (F6h/F7h /2-/5, with TEST /0 /1); the shift groups are in DecodedShiftOps.cpp. Each computes
 // exactly what its interpreter handler computes, with the operands found at decode time,
 // and the flags flag liveness asks for (Computed).
 
 #include "host/cpu/DecodedAluForms.h"
 #include "host/cpu/Flags.h"
+#include "host/cpu/Multiply.h"
 
 namespace rts86::host {
 namespace {
@@ -123,6 +124,16 @@ struct UnaryOp {
       store<T>(c, p.base, p.off, compute(c, load<T>(c, p.base, p.off)));
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
+  }
+};
+
+// MUL, IMUL (Signed) of the accumulator by the operand.
+template <typename T, bool Signed, Computed Out = Computed::All>
+struct Multiply {
+  template <unsigned Form>
+  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+    multiply<T, Signed, Out>(c, readOperand<Form, T>(c, d));
+    return proceed<false>(c, d, ip);
   }
 };
 
@@ -263,7 +274,20 @@ bool decodeIncDecGroup(const DecodeInput& in, Decoded& d) {
   return false;
 }
 
-// F6h, F7h: TEST, NOT, NEG; MUL and the divisions are interpreted.
+template <typename T, bool Signed>
+ModRmForm multiplyForm() {
+  return {kForms<Multiply<T, Signed>>,
+          &kForms<Multiply<T, Signed, Computed::None>>,
+          0,
+          flag::ARITHMETIC,
+          false,
+          0,
+          false,
+          kCarryOnly<Multiply<T, Signed, Computed::Carry>>};
+}
+
+// F6h, F7h: TEST, NOT, NEG, MUL, IMUL; the divisions (which may raise the divide error)
+// are interpreted.
 template <typename T>
 bool decodeUnaryGroup(const DecodeInput& in, Decoded& d) {
   switch ((in.op[1] >> 3) & 7u) {
@@ -277,6 +301,10 @@ bool decodeUnaryGroup(const DecodeInput& in, Decoded& d) {
       return decodeModRm(in, d, unaryForm<T, Unary::Not>());
     case 3:
       return decodeModRm(in, d, unaryForm<T, Unary::Neg>());
+    case 4:
+      return decodeModRm(in, d, multiplyForm<T, false>());
+    case 5:
+      return decodeModRm(in, d, multiplyForm<T, true>());
     default:
       return false;
   }
