@@ -26,6 +26,18 @@ struct ModRmForm {
   DecodedFn carryOnly = nullptr;
 };
 
+// Replaces the rm operand of form Form with `compute` of it (a read-modify-write).
+template <unsigned Form, typename T, typename Compute>
+RTS86_ALWAYS_INLINE void modifyOperand(CpuCore& c, const Decoded& d, Compute compute) {
+  if constexpr (Form == kRegisterForm) {
+    T& r = reg<T>(c, d.rm);
+    r = compute(r);
+  } else {
+    const Place p = place<Form>(c, d);
+    store<T>(c, p.base, p.off, compute(load<T>(c, p.base, p.off)));
+  }
+}
+
 inline bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
   const ModRmOperand m = parseModRm(in.op + 1, in.segment);
   takeOperand(d, m);

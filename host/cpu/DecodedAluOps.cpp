@@ -116,13 +116,7 @@ struct UnaryOp {
   }
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
-    if constexpr (Form == kRegisterForm) {
-      T& r = reg<T>(c, d.rm);
-      r = compute(c, r);
-    } else {
-      const Place p = place<Form>(c, d);
-      store<T>(c, p.base, p.off, compute(c, load<T>(c, p.base, p.off)));
-    }
+    modifyOperand<Form, T>(c, d, [&](T v) { return compute(c, v); });
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };

@@ -26,13 +26,7 @@ struct Shift {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     const unsigned count = countOf<From>(c, d);
-    if constexpr (Form == kRegisterForm) {
-      T& r = reg<T>(c, d.rm);
-      r = shiftRotate<T>(c, d.reg, r, count);
-    } else {
-      const Place p = place<Form>(c, d);
-      store<T>(c, p.base, p.off, shiftRotate<T>(c, d.reg, load<T>(c, p.base, p.off), count));
-    }
+    modifyOperand<Form, T>(c, d, [&](T v) { return shiftRotate<T>(c, d.reg, v, count); });
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
@@ -43,13 +37,7 @@ struct ShiftBy {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     const unsigned count = countOf<From>(c, d);
-    if constexpr (Form == kRegisterForm) {
-      T& r = reg<T>(c, d.rm);
-      r = shiftBy<Op, T, Out>(c, r, count);
-    } else {
-      const Place p = place<Form>(c, d);
-      store<T>(c, p.base, p.off, shiftBy<Op, T, Out>(c, load<T>(c, p.base, p.off), count));
-    }
+    modifyOperand<Form, T>(c, d, [&](T v) { return shiftBy<Op, T, Out>(c, v, count); });
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };

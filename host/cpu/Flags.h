@@ -94,7 +94,8 @@ RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
       :                                                              \
       : "cc")
 
-// a + b + carry into a; returns the flags. A carry known to be 0 is not loaded.
+// a + b + carry (bit 0 of `carry`) into a; returns the flags. A carry known to be 0 is
+// not loaded.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
   uint32_t ax;
@@ -115,7 +116,8 @@ RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
   }
   return fromHostFlags(ax, of);
 }
-// a - b - borrow into a; returns the flags. A borrow known to be 0 is not loaded.
+// a - b - borrow (bit 0 of `borrow`) into a; returns the flags. A borrow known to be 0
+// is not loaded.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
   uint32_t ax;
@@ -137,7 +139,7 @@ RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
   }
   return fromHostFlags(ax, of);
 }
-// a + 1 or a - 1 into a, CF kept as `carry` (0 or 1) says, as the host's INC and DEC keep
+// a + 1 or a - 1 into a, CF kept as bit 0 of `carry` says, as the host's INC and DEC keep
 // it; returns the flags.
 template <typename T, bool Increment>
 RTS86_ALWAYS_INLINE uint16_t incDecOnHost(T& a, uint32_t carry) {
@@ -175,6 +177,10 @@ RTS86_ALWAYS_INLINE uint16_t szpOnHost(T r) {
 }
 #endif
 
+// The carry and the borrow below are bit 0 of their argument (where CF is in
+// CpuCore::arith): the other bits are ignored, so arith itself can be passed.
+static_assert(flag::CF == 1);
+
 // Addition a + b + carry; sets all six arithmetic flags.
 template <typename T>
 RTS86_ALWAYS_INLINE T addFlags(CpuCore& c, T a, T b, uint32_t carry) {
@@ -182,6 +188,7 @@ RTS86_ALWAYS_INLINE T addFlags(CpuCore& c, T a, T b, uint32_t carry) {
   setArith(c, addOnHost<T>(a, b, carry));
   return a;
 #else
+  carry &= 1u;
   setArith(c, addFlagsPortable<T>(a, b, carry));
   return static_cast<T>(a + b + carry);
 #endif
@@ -194,6 +201,7 @@ RTS86_ALWAYS_INLINE T subFlags(CpuCore& c, T a, T b, uint32_t borrow) {
   setArith(c, subOnHost<T>(a, b, borrow));
   return a;
 #else
+  borrow &= 1u;
   setArith(c, subFlagsPortable<T>(a, b, borrow));
   return static_cast<T>(a - b - borrow);
 #endif
@@ -214,11 +222,11 @@ RTS86_ALWAYS_INLINE T logicFlags(CpuCore& c, T res) {
 // INC and DEC leave CF as it was.
 template <typename T, bool Increment>
 RTS86_ALWAYS_INLINE T incDecFlags(CpuCore& c, T a) {
-  const uint16_t cf = c.arith & flag::CF;
 #ifdef RTS86_HOST_FLAGS
-  setArith(c, incDecOnHost<T, Increment>(a, cf));
+  setArith(c, incDecOnHost<T, Increment>(a, c.arith));
   return a;
 #else
+  const uint16_t cf = c.arith & flag::CF;
   const T r = Increment ? addFlags<T>(c, a, 1, 0) : subFlags<T>(c, a, 1, 0);
   setArith(c, flag::CF, cf);
   return r;
@@ -241,8 +249,8 @@ template <AluOp Op, typename T>
 RTS86_ALWAYS_INLINE T aluCompute(CpuCore& c, T a, T b) {
   if constexpr (Op == AluOp::Add) return addFlags<T>(c, a, b, 0);
   if constexpr (Op == AluOp::Or) return logicFlags<T>(c, static_cast<T>(a | b));
-  if constexpr (Op == AluOp::Adc) return addFlags<T>(c, a, b, c.arith & flag::CF);
-  if constexpr (Op == AluOp::Sbb) return subFlags<T>(c, a, b, c.arith & flag::CF);
+  if constexpr (Op == AluOp::Adc) return addFlags<T>(c, a, b, c.arith);
+  if constexpr (Op == AluOp::Sbb) return subFlags<T>(c, a, b, c.arith);
   if constexpr (Op == AluOp::And) return logicFlags<T>(c, static_cast<T>(a & b));
   if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) return subFlags<T>(c, a, b, 0);
   if constexpr (Op == AluOp::Xor) return logicFlags<T>(c, static_cast<T>(a ^ b));
