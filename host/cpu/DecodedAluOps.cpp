@@ -1,8 +1,8 @@
 // Decoded handlers of the ALU instructions: the two-operand rows 00h-3Dh, the immediate
 // groups 80h-83h, TEST, INC and DEC (40h-4Fh, FEh and FFh /0 /1), and NOT, NEG, MUL and
-// IMUL (F6h/F7h /2-/5, with TEST /0 /1); the shift groups are in DecodedShiftOps.cpp. Each computes
-// exactly what its interpreter handler computes, with the operands found at decode time,
-// and the flags flag liveness asks for (Computed).
+// IMUL (F6h/F7h /2-/5, with TEST /0 /1); the shift groups are in DecodedShiftOps.cpp.
+// Each computes exactly what its interpreter handler computes, with the operands found at
+// decode time, and the flags flag liveness asks for (Computed).
 
 #include "host/cpu/DecodedAluForms.h"
 #include "host/cpu/Flags.h"

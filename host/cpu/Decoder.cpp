@@ -105,9 +105,9 @@ namespace {
 
 // Flag liveness, from the block's end back: every flag is needed after the last entry
 // and after an exit point; an entry none of whose flags a later one reads before setting
-// it again takes its quiet handler, one whose CF alone is read its carry-only handler. Returns
-// whether any did; `exact` keeps the handlers with their flags, for a block cut short by the
-// budget.
+// it again takes its quiet handler, one whose CF alone is read its carry-only handler.
+// Returns whether any did; `exact` keeps the handlers with their flags, for a block cut
+// short by the budget.
 bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
                    const std::array<FlagUse, kMaxBlockInstructions>& uses, unsigned count,
                    std::array<DecodedFn, kMaxBlockInstructions>& exact) {
