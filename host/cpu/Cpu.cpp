@@ -65,11 +65,11 @@ CallerContext Cpu::callerContext() {
 
 void Cpu::addHostEntry(uint16_t segment, uint16_t offset, HostEntryFn fn, void* context) {
   core_->entries[AddressSpace::linear(segment, offset)] = HostEntryRecord{fn, context};
-  for (auto& slot : core_->vectors) slot.valid = false;
+  for (auto& slot : core_->vectors) slot.key = 0;
 }
 void Cpu::removeHostEntry(uint16_t segment, uint16_t offset) {
   core_->entries.erase(AddressSpace::linear(segment, offset));
-  for (auto& slot : core_->vectors) slot.valid = false;
+  for (auto& slot : core_->vectors) slot.key = 0;
 }
 bool Cpu::isHostEntry(uint16_t segment, uint16_t offset) const {
   return core_->entries.count(AddressSpace::linear(segment, offset)) != 0;

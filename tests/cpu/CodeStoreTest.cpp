@@ -77,6 +77,30 @@ TEST_F(CodeStoreTest, InterruptFrameOverDecodedCodeTakesEffect) {
   EXPECT_EQ(regs.ax() & 0xFF, 5);
 }
 
+// The same with a handler that is a bare IRET, which runs with the INT where its frame
+// reaches no decoded code: here it does, and the code run again is the new one.
+TEST_F(CodeStoreTest, InterruptFrameToABareIretOverDecodedCodeTakesEffect) {
+  loadAt(kCodeSeg, 0x0200, {0xB0, 0x01, 0xF4});
+  runToHalt();
+  ASSERT_EQ(regs.ax() & 0xFF, 1);
+
+  loadAt(0x10F4, 0x05AE, {0xCD, 0x40, 0xF4});  // int 40h; hlt
+  setHandler(0x40, {0xCF});
+  runToHalt();  // on the usual stack, through the vector table
+  regs.ip = 0x05AE;
+  regs.ss() = kCodeSeg;
+  regs.sp() = 0x0206;
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.cs, 0x10F4);
+  EXPECT_EQ(r.ip, 0x05B0);
+  EXPECT_EQ(r.instructions, 3u);
+
+  regs.cs() = kCodeSeg;
+  regs.ip = 0x0200;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 5);
+}
+
 TEST_F(CodeStoreTest, InstructionAcrossAPageBoundaryIsPatchedInItsSecondPage) {
   // mov ax, 1234h with its immediate's high byte at 1000:0200, the next 256-byte page.
   const uint16_t start = 0x01FE;
