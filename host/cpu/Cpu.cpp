@@ -67,6 +67,15 @@ void Cpu::addHostEntry(uint16_t segment, uint16_t offset, HostEntryFn fn, void* 
   core_->entries[AddressSpace::linear(segment, offset)] = HostEntryRecord{fn, context};
   for (auto& slot : core_->vectors) slot.key = 0;
 }
+void Cpu::addCountedHostEntry(uint16_t segment, uint16_t offset, uint16_t counterSegment,
+                              uint16_t counterOffset, HostEntryFn fn, void* context) {
+  HostEntryRecord record{fn, context};
+  record.counted = true;
+  record.counterSegment = counterSegment;
+  record.counterOffset = counterOffset;
+  core_->entries[AddressSpace::linear(segment, offset)] = record;
+  for (auto& slot : core_->vectors) slot.key = 0;
+}
 void Cpu::removeHostEntry(uint16_t segment, uint16_t offset) {
   core_->entries.erase(AddressSpace::linear(segment, offset));
   for (auto& slot : core_->vectors) slot.key = 0;

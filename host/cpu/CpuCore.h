@@ -43,6 +43,10 @@ using OpHandler = uint16_t (*)(CpuCore& c, uint16_t ip);
 struct HostEntryRecord {
   HostEntryFn fn;
   void* context;
+  // A counted entry (Cpu::addCountedHostEntry): its countdown word.
+  bool counted = false;
+  uint16_t counterSegment = 0;
+  uint16_t counterOffset = 0;
 };
 
 // What the vector table held the last time an interrupt went through vector n, and which
@@ -349,8 +353,29 @@ RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
 void raiseInterrupt(CpuCore& c, uint8_t n);
 // Pushes FLAGS, CS, IP, clears IF and TF, loads CS:IP from vector n; no host entry check.
 void deliverThroughVector(CpuCore& c, uint8_t n);
-// Calls a host entry and applies its outcome.
-void callHostEntry(CpuCore& c, const HostEntryRecord& entry);
+// Applies an entry's outcome other than Continue.
+void applyEntryOutcome(CpuCore& c, EntryOutcome outcome);
+// Calls a host entry (FLAGS whole in regs.flags while it runs) and applies its outcome;
+// TF set or a stop requested asks the run loop to look.
+RTS86_ALWAYS_INLINE void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
+  const auto count =
+      entry.counted
+          ? static_cast<uint16_t>(c.memory.read16(entry.counterSegment, entry.counterOffset) - 1)
+          : uint16_t{0};
+  if (static_cast<int16_t>(count) > 0) {
+    c.memory.write16(entry.counterSegment, entry.counterOffset, count);
+  } else {
+    materialiseFlags(c);
+    const EntryOutcome outcome = entry.fn(entry.context, c.owner);
+    loadFlags(c, c.regs.flags);
+    if (outcome.action != EntryOutcome::Action::Continue) [[unlikely]] {
+      applyEntryOutcome(c, outcome);
+    }
+  }
+  if ((c.regs.flags & flag::TF) != 0 || c.stopRequested.load(std::memory_order_relaxed)) {
+    c.attentionBits |= attention::RECHECK;
+  }
+}
 // The undefined-opcode interrupt, its return address the instruction's first byte.
 // Returns the IP to go on at.
 uint16_t undefinedOpcode(CpuCore& c, uint16_t ip);

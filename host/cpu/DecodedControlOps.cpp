@@ -81,6 +81,26 @@ __attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d
   return afterInterrupt<Last>(c, d, ip, cs);
 }
 
+// A counted entry's common case, where its word wraps neither inside its segment nor at
+// 1 MiB, lies outside decoded code, and nothing asks the run loop to look (TF, a stop
+// request): the countdown stored and true where it stays above 0; false, nothing
+// done, where the entry is to be called (callHostEntry then does it all).
+RTS86_ALWAYS_INLINE bool countedDown(CpuCore& c, const HostEntryRecord& entry) {
+  const uint32_t at = AddressSpace::linear(entry.counterSegment, entry.counterOffset);
+  uint16_t count;
+  std::memcpy(&count, c.mem + at, 2);
+  count = static_cast<uint16_t>(count - 1);
+  uint16_t marks;
+  std::memcpy(&marks, c.codeMap + at, 2);
+  if (static_cast<int16_t>(count) <= 0 || entry.counterOffset == 0xFFFF ||
+      at == AddressSpace::kMask || marks != 0 || (c.regs.flags & flag::TF) != 0 ||
+      c.stopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
+    return false;
+  }
+  std::memcpy(c.mem + at, &count, 2);
+  return true;
+}
+
 // The vector changed since its last use, or the frame wraps: delivered from scratch.
 template <bool Last>
 __attribute__((noinline)) uint16_t interruptThroughVector(CpuCore& c, const Decoded& d,
@@ -123,6 +143,10 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   const VectorSlot& slot = c.vectors[n];
   if (slot.key != (raw | kSlotValid)) [[unlikely]] {
     if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
+      if (slot.entry->counted && countedDown(c, *slot.entry)) [[likely]] {
+        if constexpr (Last) return transferTo(c, next(d, ip));
+        return proceed<false>(c, d, ip);
+      }
       return interruptToEntry<Last>(c, d, ip, *slot.entry);
     }
     return interruptThroughVector<Last>(c, d, ip);

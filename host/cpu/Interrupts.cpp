@@ -82,10 +82,7 @@ void deliverThroughVector(CpuCore& c, uint8_t n) {
   pushFrameAndJump(c, vectorAt(c, n));
 }
 
-void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
-  materialiseFlags(c);
-  const EntryOutcome outcome = entry.fn(entry.context, c.owner);
-  loadFlags(c, c.regs.flags);
+void applyEntryOutcome(CpuCore& c, EntryOutcome outcome) {
   switch (outcome.action) {
     case EntryOutcome::Action::Continue:
       break;
@@ -97,9 +94,6 @@ void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
     case EntryOutcome::Action::Stop:
       c.attentionBits |= attention::HOST_STOP;
       break;
-  }
-  if (flagSet(c, flag::TF) || c.stopRequested.load(std::memory_order_relaxed)) {
-    c.attentionBits |= attention::RECHECK;
   }
 }
 
