@@ -80,6 +80,8 @@ constexpr unsigned REG_AX = 0, REG_CX = 1, REG_DX = 2, REG_BX = 3, REG_SP = 4, R
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip);
 // The entry that ends a block.
 Decoded endEntry();
+// An entry that interprets its instruction from memory (and ends the block after it).
+Decoded interpretedEntry();
 
 struct DecodeInput;
 using FamilyDecoder = bool (*)(const DecodeInput& in, Decoded& d);
@@ -108,7 +110,6 @@ struct CpuCore {
   // runs at most this many repetitions and takes off all but its first; a chain of
   // prefixes takes off one for each redundant prefix (and may take it below 1).
   int64_t budget = 1;
-  unsigned chainDepth = 0;  // blocks entered from the last one since the run loop's look
 
   std::array<OpHandler, 256> table{};
   DecoderTable decoders{};

@@ -156,7 +156,7 @@ bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
   if (f.immBytes == 1) d.imm = f.signExtend ? signedByte(imm[0]) : imm[0];
   if (f.immBytes == 2) d.imm = word(imm);
   d.fn = f.forms[m.form];
-  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + f.immBytes);
+  d.end = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + f.immBytes);
   *in.use = FlagUse{f.reads, f.writes, f.storesMemory && m.form != kRegisterForm,
                     f.quiet != nullptr ? (*f.quiet)[m.form] : nullptr};
   return true;
@@ -197,7 +197,7 @@ bool decodeAccumulator(const DecodeInput& in, Decoded& d, unsigned size, Decoded
   d.rm = REG_AX;
   d.imm = size == 1 ? in.op[1] : word(in.op + 1);
   d.fn = full;
-  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + size);
+  d.end = static_cast<uint8_t>(in.prefixBytes + 1 + size);
   *in.use = FlagUse{reads, flag::ARITHMETIC, false, quiet};
   return true;
 }
@@ -244,7 +244,7 @@ bool decodeIncDecRegister(const DecodeInput& in, Decoded& d) {
   const bool dec = (in.op[0] & 8u) != 0;
   d.fn = dec ? kForms<UnaryOp<uint16_t, Unary::Dec>>[kRegisterForm]
              : kForms<UnaryOp<uint16_t, Unary::Inc>>[kRegisterForm];
-  d.length = static_cast<uint8_t>(in.prefixBytes + 1);
+  d.end = static_cast<uint8_t>(in.prefixBytes + 1);
   *in.use = FlagUse{0, flag::ARITHMETIC & ~flag::CF, false,
                     dec ? kForms<UnaryOp<uint16_t, Unary::Dec, false>>[kRegisterForm]
                         : kForms<UnaryOp<uint16_t, Unary::Inc, false>>[kRegisterForm]};

@@ -1,5 +1,6 @@
 // Decoded handlers of control transfer: the conditional jumps, LOOP and JCXZ, near JMP,
-// CALL and RET, INT and IRET. All but INT end their block, going on into the next one
+// CALL and RET, INT and IRET. All but INT and the conditional transfers inside a block
+// (side exits) end their block, going on into the next one
 // themselves where they can (transferTo). A target is the next instruction's IP
 // plus the displacement taken at decode time; far transfers are interpreted.
 
@@ -18,38 +19,65 @@ RTS86_ALWAYS_INLINE uint16_t target(const Decoded& d, uint16_t ip) {
   return static_cast<uint16_t>(next(d, ip) + d.imm);
 }
 
+// The conditions of the conditional transfers: Jcc n; LOOPNZ, LOOPZ and LOOP (E0h + Op),
+// which count CX down first; JCXZ.
 template <unsigned N>
-uint16_t jcc(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return transferTo(c, condition<N>(c) ? target(d, ip) : next(d, ip));
-}
-
-// E0h LOOPNZ, E1h LOOPZ, E2h LOOP.
+struct JumpIf {
+  RTS86_ALWAYS_INLINE static bool holds(CpuCore& c) { return condition<N>(c); }
+};
 template <unsigned Op>
-uint16_t loop(CpuCore& c, const Decoded& d, uint16_t ip) {
-  uint16_t& cx = reg16(c, REG_CX);
-  cx = static_cast<uint16_t>(cx - 1);
-  bool go = cx != 0;
-  if constexpr (Op == 0) go = go && !(c.arith & flag::ZF);
-  if constexpr (Op == 1) go = go && (c.arith & flag::ZF);
-  return transferTo(c, go ? target(d, ip) : next(d, ip));
-}
+struct LoopWhile {
+  RTS86_ALWAYS_INLINE static bool holds(CpuCore& c) {
+    uint16_t& cx = reg16(c, REG_CX);
+    cx = static_cast<uint16_t>(cx - 1);
+    bool go = cx != 0;
+    if constexpr (Op == 0) go = go && !(c.arith & flag::ZF);
+    if constexpr (Op == 1) go = go && (c.arith & flag::ZF);
+    return go;
+  }
+};
+struct JumpIfCxZero {
+  RTS86_ALWAYS_INLINE static bool holds(CpuCore& c) { return reg16(c, REG_CX) == 0; }
+};
 
-uint16_t jcxz(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return transferTo(c, reg16(c, REG_CX) == 0 ? target(d, ip) : next(d, ip));
-}
+// A conditional transfer in each place it can have in its block (see TransferForms).
+template <typename If>
+struct Conditional {
+  static uint16_t last(CpuCore& c, const Decoded& d, uint16_t ip) {
+    return If::holds(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
+  }
+  static uint16_t inside(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if (If::holds(c)) return sideExitTo(c, d, target(d, ip));
+    return proceed<false>(c, d, ip);
+  }
+  static uint16_t lastLoopingBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if (If::holds(c)) return loopBack(c, d, ip);
+    return transferTo(c, d, next(d, ip), 1);
+  }
+  static uint16_t insideLoopingBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if (If::holds(c)) return loopBack(c, d, ip);
+    return proceed<false>(c, d, ip);
+  }
+  static constexpr TransferForms kForms{&inside, &insideLoopingBack, &lastLoopingBack};
+};
+
 uint16_t jump(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return transferTo(c, target(d, ip));
+  return transferTo(c, d, target(d, ip), 0);
 }
+uint16_t jumpBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return loopBack(c, d, ip);
+}
+constexpr TransferForms kJumpForms{nullptr, nullptr, &jumpBack};
 // The push may store into decoded code: the attention bits then keep transferTo out.
 uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
   push16(c, next(d, ip));
-  return transferTo(c, target(d, ip));
+  return transferTo(c, d, target(d, ip), 0);
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
   const uint16_t to = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + d.imm);
-  return transferTo(c, to);
+  return transferTo(c, d, to, 0);
 }
 
 constexpr uint8_t kIretOpcode = 0xCF;
@@ -62,13 +90,15 @@ template <bool Last>
 RTS86_ALWAYS_INLINE uint16_t afterInterrupt(CpuCore& c, const Decoded& d, uint16_t ip,
                                             uint16_t cs) {
   const uint16_t to = c.regs.ip;
-  if constexpr (!Last) {
+  if constexpr (Last) {
+    return transferTo(c, d, to, 0);
+  } else {
     if (to == next(d, ip) && c.regs.cs() == cs && c.attentionBits == 0) [[likely]] {
       return proceed<false>(c, d, ip);
     }
     endBlockAfter(c, d, to);
+    return transferTo(c, to);
   }
-  return transferTo(c, to);
 }
 
 // The vector leads to a host entry, as it did the last time.
@@ -121,8 +151,12 @@ __attribute__((noinline)) uint16_t enterHandler(CpuCore& c, const Decoded& d, ui
   c.regs.flags =
       normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
   enterThroughVector(c, raw);
-  if constexpr (!Last) endBlockAfter(c, d, c.regs.ip);
-  return transferTo(c, c.regs.ip);
+  if constexpr (Last) {
+    return transferTo(c, d, c.regs.ip, 0);
+  } else {
+    endBlockAfter(c, d, c.regs.ip);
+    return transferTo(c, c.regs.ip);
+  }
 }
 
 // INT n and INT 3. The vector's slot is looked at here, so that a program's own handler is
@@ -144,7 +178,7 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   if (slot.key != (raw | kSlotValid)) [[unlikely]] {
     if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
       if (slot.entry->counted && countedDown(c, *slot.entry)) [[likely]] {
-        if constexpr (Last) return transferTo(c, next(d, ip));
+        if constexpr (Last) return transferTo(c, d, next(d, ip), 0);
         return proceed<false>(c, d, ip);
       }
       return interruptToEntry<Last>(c, d, ip, *slot.entry);
@@ -180,9 +214,9 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   }
   return enterHandler<Last>(c, d, raw, frame, overCode);
 }
-uint16_t iret(CpuCore& c, const Decoded&, uint16_t) {
+uint16_t iret(CpuCore& c, const Decoded& d, uint16_t) {
   popInterruptFrame(c);
-  return transferTo(c, c.regs.ip);
+  return transferTo(c, d, c.regs.ip, 0);
 }
 
 // ---- Decoders -----------------------------------------------------------------------
@@ -190,13 +224,23 @@ uint16_t iret(CpuCore& c, const Decoded&, uint16_t) {
 bool with(const DecodeInput& in, Decoded& d, DecodedFn fn, unsigned bytes, uint16_t imm) {
   d.fn = fn;
   d.imm = imm;
-  d.length = static_cast<uint8_t>(in.prefixBytes + bytes);
+  d.end = static_cast<uint8_t>(in.prefixBytes + bytes);
   return true;
 }
 
 template <DecodedFn Fn>
 bool decodeShort(const DecodeInput& in, Decoded& d) {
   return with(in, d, Fn, 2, signedByte(in.op[1]));
+}
+template <typename If>
+bool decodeConditional(const DecodeInput& in, Decoded& d) {
+  *in.forms = &Conditional<If>::kForms;
+  return decodeShort<&Conditional<If>::last>(in, d);
+}
+template <FamilyDecoder Decode>
+bool decodeJump(const DecodeInput& in, Decoded& d) {
+  *in.forms = &kJumpForms;
+  return Decode(in, d);
 }
 template <DecodedFn Fn>
 bool decodeNear(const DecodeInput& in, Decoded& d) {
@@ -220,7 +264,7 @@ bool decodeIret(const DecodeInput& in, Decoded& d) {
 
 template <unsigned N>
 void installJcc(DecoderTable& t) {
-  t[0x70 + N] = decodeShort<jcc<N>>;
+  t[0x70 + N] = decodeConditional<JumpIf<N>>;
 }
 
 }  // namespace
@@ -240,12 +284,12 @@ void installDecodedControl(DecoderTable& t) {
     (installJcc<I>(t), ...);
   }
   (std::make_integer_sequence<unsigned, 16>{});
-  t[0xE0] = decodeShort<loop<0>>;
-  t[0xE1] = decodeShort<loop<1>>;
-  t[0xE2] = decodeShort<loop<2>>;
-  t[0xE3] = decodeShort<jcxz>;
-  t[0xEB] = decodeShort<jump>;
-  t[0xE9] = decodeNear<jump>;
+  t[0xE0] = decodeConditional<LoopWhile<0>>;
+  t[0xE1] = decodeConditional<LoopWhile<1>>;
+  t[0xE2] = decodeConditional<LoopWhile<2>>;
+  t[0xE3] = decodeConditional<JumpIfCxZero>;
+  t[0xEB] = decodeJump<decodeShort<jump>>;
+  t[0xE9] = decodeJump<decodeNear<jump>>;
   t[0xE8] = decodeNear<call>;
   t[0xC3] = decodeRet;
   t[0xC2] = decodeRetRelease;

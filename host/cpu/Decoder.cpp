@@ -1,7 +1,7 @@
 // Decoding a block: instruction after instruction from where control arrived, each a
 // segment prefix at most and then its opcode's decoder from the table, until a control
-// transfer, an instruction left to the interpreter (repeat and LOCK prefixes, several
-// prefixes, forms without a decoder), or the block's limits.
+// transfer that is not conditional, an instruction left to the interpreter (repeat and LOCK
+// prefixes, several prefixes, forms without a decoder), or the block's limits.
 
 #include <array>
 
@@ -15,13 +15,13 @@ bool noDecoder(const DecodeInput&, Decoded&) {
 }
 
 // The byte-table interpreter for one instruction (which may be a repetition of one).
-uint16_t interpretDecoded(CpuCore& c, const Decoded&, uint16_t ip) {
-  return interpretInstruction(c, ip);
+uint16_t interpretDecoded(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return interpretInstruction(c, static_cast<uint16_t>(ip + d.end));
 }
 
-// The entry after a block's last: the block ends with the IP it is given.
-uint16_t endOfBlock(CpuCore&, const Decoded&, uint16_t ip) {
-  return ip;
+// The entry after a block's last: the block ends at the IP after it.
+uint16_t endOfBlock(CpuCore&, const Decoded& d, uint16_t ip) {
+  return static_cast<uint16_t>(ip + d.end);
 }
 
 int segmentOfPrefix(uint8_t b) {
@@ -52,12 +52,14 @@ constexpr std::array<bool, 256> makeTransfers() {
 constexpr std::array<bool, 256> kTransfers = makeTransfers();
 
 // One instruction from `bytes` (at least 16 of them); `ends` tells whether the block
-// ends with it, `use` its flag use.
-Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use) {
+// ends with it, `use` its flag use, `forms` a transfer's other handlers (or nullptr).
+Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use,
+                  const TransferForms*& forms) {
   const Decoded interpreted{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
   ends = true;
   use = FlagUse{};
-  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use};
+  forms = nullptr;
+  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use, &forms};
   if (in.segment >= 0) {
     ++in.op;
     in.prefixBytes = 1;
@@ -65,11 +67,12 @@ Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends
     if (segmentOfPrefix(*in.op) >= 0) return interpreted;
   }
   Decoded d = interpreted;
-  if (!decoders[*in.op](in, d) || d.length > kMaxDecodedLength) {
+  if (!decoders[*in.op](in, d) || d.end > kMaxDecodedLength) {
     use = FlagUse{};
+    forms = nullptr;
     return interpreted;
   }
-  ends = kTransfers[*in.op];
+  ends = kTransfers[*in.op] && (forms == nullptr || forms->inside == nullptr);
   return d;
 }
 
@@ -77,6 +80,10 @@ Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends
 
 Decoded endEntry() {
   return Decoded{&endOfBlock, 0, 0, 0, 0, 0, SEG_DS};
+}
+
+Decoded interpretedEntry() {
+  return Decoded{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
 }
 
 // The entries after `d` up to the block's end, which did not run, go back to the budget.
@@ -120,26 +127,60 @@ bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
 
 }  // namespace
 
+// The transfers that go back to the block's first instruction take their looping-back
+// handlers (d.reg the entries before them, d.disp after), and the conditional ones
+// before the last entry become side exits (d.disp the entries after them, d.rm which
+// side exit they are). Returns the mask of the transfers inside the block.
+uint32_t placeTransfers(std::array<Decoded, kMaxBlockInstructions>& entries,
+                        const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
+                        unsigned count) {
+  uint32_t mask = 0;
+  unsigned k = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    if (forms[i] == nullptr) continue;
+    Decoded& d = entries[i];
+    const bool last = i + 1 == count;
+    const bool backToStart = static_cast<uint16_t>(d.end + d.imm) == 0;
+    const DecodedFn back = last ? forms[i]->lastLoopingBack : forms[i]->insideLoopingBack;
+    if (backToStart && back != nullptr) {
+      d.fn = back;
+      d.reg = static_cast<uint8_t>(i);
+    } else if (!last) {
+      d.fn = forms[i]->inside;
+      d.rm = static_cast<uint8_t>(k++);
+    }
+    d.disp = static_cast<uint16_t>(count - 1 - i);
+    if (!last) mask |= 1u << i;
+  }
+  return mask;
+}
+
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
   std::array<Decoded, kMaxBlockInstructions> entries;
   std::array<FlagUse, kMaxBlockInstructions> uses;
+  std::array<const TransferForms*, kMaxBlockInstructions> forms;
   unsigned count = 0;
   uint32_t offset = 0;
   for (;;) {
     bool ends = false;
-    entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count]);
+    entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count], forms[count]);
+    const unsigned length = entries[count].end;
     if (!ends) ends = interruptEndsBlock(c, entries[count]);
-    offset += entries[count].length;
+    offset += length;
+    entries[count].end = static_cast<uint8_t>(offset);
     ++count;
     const bool roomForMore = count < kMaxBlockInstructions && offset + 16 <= kMaxBlockBytes &&
                              ip + offset < kDecodedIpLimit && at + offset < kDecodedLinearLimit;
     if (ends || !roomForMore) break;
   }
+  const uint32_t sideExitMask = placeTransfers(entries, forms, count);
   std::array<DecodedFn, kMaxBlockInstructions> exact;
   const bool quieted = dropDeadFlags(entries, uses, count, exact);
   // An interpreted last entry has no length of its own: the block's bytes end before it.
-  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, endEntry(),
-                    quieted ? exact.data() : nullptr);
+  Decoded end = endEntry();
+  end.end = static_cast<uint8_t>(offset);
+  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, end,
+                    quieted ? exact.data() : nullptr, sideExitMask);
 }
 
 }  // namespace rts86::host

@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace rts86::host {
 namespace {
 
-constexpr uint64_t kChunk = 1u << 16;  // instructions between looks at requestStop()
+// Instructions between looks at requestStop(); also the bound of a chain of blocks (see
+// transferTo), and so of the stack it takes where handlers' calls are not tail calls.
+constexpr uint64_t kChunk = 1u << 12;
 constexpr uint8_t kSingleStepVector = 1;
 
 // IP stays in a register from one instruction to the next (see CpuCore.h).
@@ -23,15 +26,30 @@ constexpr uint8_t kSingleStepVector = 1;
 // the last instruction).
 // The first `count` entries of a block whose budget ends inside it: a copy of them with
 // an end after them, each with its handler that computes every flag (the flags are
-// needed after the last of them). Returns the IP to go on at.
+// needed after the last of them). The copy ends at its first side exit, interpreted, the
+// instructions after it given back to the budget. Returns the IP to go on at.
 __attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint16_t ip,
                                                 unsigned count) {
-  std::array<Decoded, kMaxBlockInstructions + 1> part;
+  const uint32_t sideExits = b.sideExits & ((uint32_t{1} << count) - 1);
+  if (sideExits != 0) {
+    const unsigned first = static_cast<unsigned>(std::countr_zero(sideExits));
+    c.budget += count - (first + 1);
+    count = first + 1;
+  }
+  // Room for the end entry and, should the last entry run, empty links after it.
+  std::array<Decoded, kMaxBlockInstructions + 2> part;
   std::copy_n(b.entries(), count, part.begin());
   if (b.exact != nullptr) {
     for (unsigned i = 0; i < count; ++i) part[i].fn = b.exact[i];
   }
+  if (sideExits != 0) {
+    // Interpreted from its first byte, where the entry before it ends.
+    part[count - 1] = interpretedEntry();
+    part[count - 1].end = count >= 2 ? part[count - 2].end : 0;
+  }
   part[count] = endEntry();
+  part[count].end = part[count - 1].end;
+  linksAfter(part[count - 1]) = kNoLinks;
   return part[0].fn(c, part[0], ip);
 }
 
@@ -56,7 +74,6 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
     if (b != nullptr && ip + b->bytes <= kDecodedIpLimit) [[likely]] {
       const unsigned count = b->count;
       c.budget = left - (count - 1);
-      c.chainDepth = 0;
       if (count <= left) [[likely]] {
         ip = b->entries()[0].fn(c, b->entries()[0], ip);
       } else {
