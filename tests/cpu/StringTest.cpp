@@ -349,3 +349,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleStringTest, ::testing::ValuesIn(kSingleStr
 
 }  // namespace
 }  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// REPE CMPS over long blocks, upward and downward: the first difference (in the order
+// of the comparison) is found wherever it lies against the steps of the bulk compare
+// (8 bytes, 256, 4096), including where the blocks wrap inside their segments and the
+// elements are compared one by one.
+struct LongCompareCase {
+  const char* name;
+  bool words;
+  bool down;
+  uint16_t si, di;
+  uint16_t count;
+  int planted;            // the element that differs, counted in the comparison's order; -1: none
+  bool highByte = false;  // of a word, the byte that differs
+};
+
+class LongCompareTest : public CpuFixture, public ::testing::WithParamInterface<LongCompareCase> {};
+
+TEST_P(LongCompareTest, StopsAtTheFirstDifference) {
+  const LongCompareCase& k = GetParam();
+  const unsigned size = k.words ? 2 : 1;
+  for (unsigned i = 0; i < 0x10000; ++i) {
+    const auto v = static_cast<uint8_t>((i * 37) >> 3);
+    mem.write8(kDataSeg, static_cast<uint16_t>(k.si + i), v);
+    mem.write8(kExtraSeg, static_cast<uint16_t>(k.di + i), v);
+  }
+  const int stepBytes = k.down ? -static_cast<int>(size) : static_cast<int>(size);
+  if (k.planted >= 0) {
+    const auto at = static_cast<uint16_t>(k.di + k.planted * stepBytes + (k.highByte ? 1 : 0));
+    mem.write8(kExtraSeg, at, static_cast<uint8_t>(mem.read8(kExtraSeg, at) + 1));
+  }
+  load({static_cast<uint8_t>(k.down ? 0xFD : 0xFC), 0xF3,
+        static_cast<uint8_t>(k.words ? 0xA7 : 0xA6), 0xF4});
+  regs.si() = k.si;
+  regs.di() = k.di;
+  regs.cx() = k.count;
+  runToHalt(200000);
+  const unsigned done = k.planted >= 0 ? static_cast<unsigned>(k.planted) + 1 : k.count;
+  const auto moved = static_cast<int>(done) * stepBytes;
+  EXPECT_EQ(regs.cx(), k.count - done);
+  EXPECT_EQ(regs.si(), static_cast<uint16_t>(k.si + moved));
+  EXPECT_EQ(regs.di(), static_cast<uint16_t>(k.di + moved));
+  EXPECT_EQ(regs.test(flag::ZF), k.planted < 0);
+  // The flags come from the last pair compared: CF tells which was below.
+  const auto last = static_cast<uint16_t>(moved - stepBytes);
+  const auto element = [&](uint16_t seg, uint16_t off) {
+    const auto at = static_cast<uint16_t>(off + last);
+    return k.words ? mem.read8(seg, at) | (mem.read8(seg, static_cast<uint16_t>(at + 1)) << 8)
+                   : mem.read8(seg, at);
+  };
+  EXPECT_EQ(regs.test(flag::CF), element(kDataSeg, k.si) < element(kExtraSeg, k.di));
+}
+
+const LongCompareCase kLongCompares[] = {
+    {"BytesUpFirst", false, false, 0x0100, 0x0200, 9000, 0},
+    {"BytesUpInsideASpan", false, false, 0x0100, 0x0200, 9000, 300},
+    {"BytesUpAfterTwoBigSpans", false, false, 0x0100, 0x0200, 9000, 8195},
+    {"BytesUpLast", false, false, 0x0100, 0x0200, 9000, 8999},
+    {"BytesUpNone", false, false, 0x0100, 0x0200, 9000, -1},
+    {"WordsUpHighByte", true, false, 0x0101, 0x0200, 6000, 2100, true},
+    {"WordsUpNone", true, false, 0x0101, 0x0200, 6000, -1},
+    {"BytesDownFirst", false, true, 0xF000, 0xE000, 9000, 0},
+    {"BytesDownSeventh", false, true, 0xF000, 0xE000, 9000, 7},
+    {"BytesDownAfterABigSpan", false, true, 0xF000, 0xE000, 9000, 4100},
+    {"BytesDownLast", false, true, 0xF000, 0xE000, 9000, 8999},
+    {"BytesDownNone", false, true, 0xF000, 0xE000, 9000, -1},
+    {"WordsDownLowByte", true, true, 0xF000, 0xE001, 6000, 2049},
+    {"WordsDownHighByte", true, true, 0xF000, 0xE001, 6000, 5999, true},
+    {"WordsDownNone", true, true, 0xF000, 0xE001, 6000, -1},
+    {"WordsDownFromTheSegmentEnd", true, true, 0xFFFE, 0xFFFE, 0x8000, 0x7FFF},
+    {"WordsDownAcrossTheSegmentStart", true, true, 0x0100, 0x0300, 1000, 900, true},
+    {"WordsDownAtFFFFStraddlesTheEnd", true, true, 0xFFFF, 0x0400, 100, 0, true},
+    {"BytesDownNoneAcrossTheSegmentStart", false, true, 0x0010, 0x2000, 500, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongCompareTest, ::testing::ValuesIn(kLongCompares), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
