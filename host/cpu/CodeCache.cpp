@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -37,21 +38,25 @@ void* CodeCache::allocate(size_t bytes) {
 }
 
 const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                            const Decoded& end, const DecodedFn* exact) {
+                            const Decoded& end, const DecodedFn* exact, uint32_t sideExits) {
   const size_t exactBytes = exact != nullptr ? sizeof(DecodedFn) * count : 0;
-  const size_t size = sizeof(Block) + sizeof(Decoded) * (count + 1) + exactBytes;
+  const unsigned links = 1 + static_cast<unsigned>(std::popcount(sideExits));
+  const size_t size =
+      sizeof(Block) + sizeof(Decoded) * (count + 1) + sizeof(BlockLinks) * links + exactBytes;
   if (arenaUsed_ + size > kBlockBytesLimit) clear();
   void* memory = allocate(size);
   auto* copies = reinterpret_cast<Decoded*>(static_cast<std::byte*>(memory) + sizeof(Block));
   std::uninitialized_copy_n(entries, count, copies);
   new (copies + count) Decoded(end);
+  auto* linkCopies = reinterpret_cast<BlockLinks*>(copies + count + 1);
+  std::uninitialized_fill_n(linkCopies, links, BlockLinks{});
   DecodedFn* exactCopy = nullptr;
   if (exact != nullptr) {
-    exactCopy = reinterpret_cast<DecodedFn*>(copies + count + 1);
+    exactCopy = reinterpret_cast<DecodedFn*>(linkCopies + links);
     std::uninitialized_copy_n(exact, count, exactCopy);
   }
   auto* b = new (memory)
-      Block{at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), true, exactCopy};
+      Block{at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), exactCopy, sideExits};
 
   uint32_t offset = 0;
   for (unsigned i = 0; i < count; ++i) {
@@ -81,13 +86,13 @@ void CodeCache::codeWritten(uint32_t linear, uint32_t length) {
 }
 
 // Every block with bytes on the page goes (a block on several pages stays listed on the
-// others, marked invalid); the page's bytes are then no block's.
+// others, marked dropped); the page's bytes are then no block's.
 void CodeCache::dropPage(uint32_t page) {
   for (Block* b : pageBlocks_[page]) {
-    if (!b->valid) continue;
-    b->valid = false;
+    if (b->linear == kDroppedBlock) continue;
     Block** slot = &lookup_[b->linear >> kPageBits][b->linear & (kPageSize - 1)];
     if (*slot == b) *slot = nullptr;
+    b->linear = kDroppedBlock;
   }
   pageBlocks_[page].clear();
   std::memset(map_ + (page << kPageBits), 0, kPageSize);

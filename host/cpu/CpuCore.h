@@ -73,6 +73,8 @@ constexpr unsigned REG_AX = 0, REG_CX = 1, REG_DX = 2, REG_BX = 3, REG_SP = 4, R
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip);
 // The entry that ends a block.
 Decoded endEntry();
+// An entry that interprets its instruction from memory (and ends the block after it).
+Decoded interpretedEntry();
 
 struct DecodeInput;
 using FamilyDecoder = bool (*)(const DecodeInput& in, Decoded& d);

@@ -5,10 +5,11 @@
 // length, and runs a block entry after entry without looking anything up.
 //
 // A block starts where control arrives (the linear address is its key) and ends with its
-// first control transfer, its first instruction without a specialised handler (whose
-// entry interprets it from memory each time), or kMaxBlockInstructions. The run loop
-// looks at the budget and the attention bits once a block, and at the attention bits
-// after every instruction, so that a block can end early.
+// first control transfer that is not conditional (a conditional one inside a block is a
+// side exit: taken, it leaves the block there), its first instruction without a specialised handler
+// (whose entry interprets it from memory each time), or kMaxBlockInstructions. The run loop looks
+// at the budget and the attention bits once a block, and at the attention bits after every
+// instruction, so that a block can end early.
 //
 // Stores: the bytes of decoded instructions are marked in the address space's code map;
 // a store to a marked byte (the CPU's own, or a write through AddressSpace) drops every
@@ -46,21 +47,41 @@ struct Decoded {
 };
 static_assert(sizeof(Decoded) == 16);
 
+// A block's linear address once it has been dropped: no address matches it.
+constexpr uint32_t kDroppedBlock = 0xFFFFFFFF;
+
 struct Block {
-  uint32_t linear;  // of the first instruction
+  uint32_t linear;  // of the first instruction; kDroppedBlock once dropped
   uint16_t bytes;   // from the first instruction's first byte to the last's last
   uint16_t count;   // entries, at least 1
-  bool valid;
   // Where flag liveness gave entries handlers that leave out dead flags: the handlers
   // that compute them, one for each entry, for running only part of the block (the
   // flags are then needed after its last); nullptr where no entry has such a handler.
   const DecodedFn* exact;
+  uint32_t sideExits;  // bit i: entry i is a conditional transfer inside the block
 
   // `count` of them, allocated right after the block (no pointer to load on the way),
-  // and after them an entry that ends the block (each entry runs the next: proceed()).
+  // and after them an entry that ends the block (each entry runs the next: proceed()),
+  // and after that the block's links (BlockLinks), and one BlockLinks for each side exit.
   const Decoded* entries() const { return reinterpret_cast<const Decoded*>(this + 1); }
 };
 static_assert(sizeof(Block) % alignof(Decoded) == 0);
+
+// The blocks control went on to from a block's last entry, the last time it went to each
+// of its two ways (a jump taken and not taken; a RET's one way is its last return), so
+// that the transfer finds the next block without a lookup. A link is only a hint: it
+// holds while the linked block's address is the one control goes to (a dropped block's
+// never is). Blocks are dropped but their memory kept until the cache is emptied, which
+// takes every block, and so every link, with it.
+struct BlockLinks {
+  const Block* to[2];
+};
+static_assert(sizeof(BlockLinks) == sizeof(Decoded));
+
+// The links of the block whose last entry is `last` (they follow its end entry).
+inline BlockLinks& linksAfter(const Decoded& last) {
+  return *reinterpret_cast<BlockLinks*>(const_cast<Decoded*>(&last + 2));
+}
 
 constexpr unsigned kPageBits = 8;
 constexpr uint32_t kPageSize = 1u << kPageBits;
@@ -92,7 +113,7 @@ class CodeCache final : public CodeWriteObserver {
   // the cache first when it is full), marks their bytes, and returns the block. `exact`:
   // the handlers with their flags, where some entries have quiet ones (or nullptr).
   const Block* add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                   const Decoded& end, const DecodedFn* exact);
+                   const Decoded& end, const DecodedFn* exact, uint32_t sideExits);
 
   // Drops the blocks on every page of the range that holds decoded bytes of it.
   void codeWritten(uint32_t linear, uint32_t length) override;

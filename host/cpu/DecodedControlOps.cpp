@@ -1,5 +1,6 @@
 // Decoded handlers of control transfer: the conditional jumps, LOOP and JCXZ, near JMP,
-// CALL and RET, INT and IRET. All but INT end their block, going on into the next one
+// CALL and RET, INT and IRET. All but INT and the conditional transfers inside a block
+// (side exits) end their block, going on into the next one
 // themselves where they can (transferTo). A target is the next instruction's IP
 // plus the displacement taken at decode time; far transfers are interpreted.
 
@@ -18,36 +19,57 @@ RTS86_ALWAYS_INLINE uint16_t target(const Decoded& d, uint16_t ip) {
 
 template <unsigned N>
 uint16_t jcc(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return transferTo(c, condition<N>(c) ? target(d, ip) : next(d, ip));
+  return condition<N>(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
 }
 
-// E0h LOOPNZ, E1h LOOPZ, E2h LOOP.
+template <unsigned N>
+uint16_t jccSideExit(CpuCore& c, const Decoded& d, uint16_t ip) {
+  if (condition<N>(c)) return sideExitTo(c, d, target(d, ip));
+  return proceed<false>(c, d, ip);
+}
+
+// E0h LOOPNZ, E1h LOOPZ, E2h LOOP: whether it jumps.
 template <unsigned Op>
-uint16_t loop(CpuCore& c, const Decoded& d, uint16_t ip) {
+RTS86_ALWAYS_INLINE bool loopGoes(CpuCore& c) {
   uint16_t& cx = reg16(c, REG_CX);
   cx = static_cast<uint16_t>(cx - 1);
   bool go = cx != 0;
   if constexpr (Op == 0) go = go && !(c.arith & flag::ZF);
   if constexpr (Op == 1) go = go && (c.arith & flag::ZF);
-  return transferTo(c, go ? target(d, ip) : next(d, ip));
+  return go;
+}
+
+template <unsigned Op>
+uint16_t loop(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return loopGoes<Op>(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
+}
+template <unsigned Op>
+uint16_t loopSideExit(CpuCore& c, const Decoded& d, uint16_t ip) {
+  if (loopGoes<Op>(c)) return sideExitTo(c, d, target(d, ip));
+  return proceed<false>(c, d, ip);
 }
 
 uint16_t jcxz(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return transferTo(c, reg16(c, REG_CX) == 0 ? target(d, ip) : next(d, ip));
+  return reg16(c, REG_CX) == 0 ? transferTo(c, d, target(d, ip), 0)
+                               : transferTo(c, d, next(d, ip), 1);
+}
+uint16_t jcxzSideExit(CpuCore& c, const Decoded& d, uint16_t ip) {
+  if (reg16(c, REG_CX) == 0) return sideExitTo(c, d, target(d, ip));
+  return proceed<false>(c, d, ip);
 }
 uint16_t jump(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return transferTo(c, target(d, ip));
+  return transferTo(c, d, target(d, ip), 0);
 }
 // The push may store into decoded code: the attention bits then keep transferTo out.
 uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
   push16(c, next(d, ip));
-  return transferTo(c, target(d, ip));
+  return transferTo(c, d, target(d, ip), 0);
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
   const uint16_t to = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + d.imm);
-  return transferTo(c, to);
+  return transferTo(c, d, to, 0);
 }
 
 // An interrupt whose host entry returned to the next instruction (the module's
@@ -97,6 +119,12 @@ template <DecodedFn Fn>
 bool decodeShort(const DecodeInput& in, Decoded& d) {
   return with(in, d, Fn, 2, signedByte(in.op[1]));
 }
+// A conditional transfer, ending its block as Fn or going on inside it as SideExit.
+template <DecodedFn Fn, DecodedFn SideExit>
+bool decodeConditional(const DecodeInput& in, Decoded& d) {
+  *in.sideExit = SideExit;
+  return decodeShort<Fn>(in, d);
+}
 template <DecodedFn Fn>
 bool decodeNear(const DecodeInput& in, Decoded& d) {
   return with(in, d, Fn, 3, word(in.op + 1));
@@ -119,7 +147,7 @@ bool decodeIret(const DecodeInput& in, Decoded& d) {
 
 template <unsigned N>
 void installJcc(DecoderTable& t) {
-  t[0x70 + N] = decodeShort<jcc<N>>;
+  t[0x70 + N] = decodeConditional<jcc<N>, jccSideExit<N>>;
 }
 
 }  // namespace
@@ -129,10 +157,10 @@ void installDecodedControl(DecoderTable& t) {
     (installJcc<I>(t), ...);
   }
   (std::make_integer_sequence<unsigned, 16>{});
-  t[0xE0] = decodeShort<loop<0>>;
-  t[0xE1] = decodeShort<loop<1>>;
-  t[0xE2] = decodeShort<loop<2>>;
-  t[0xE3] = decodeShort<jcxz>;
+  t[0xE0] = decodeConditional<loop<0>, loopSideExit<0>>;
+  t[0xE1] = decodeConditional<loop<1>, loopSideExit<1>>;
+  t[0xE2] = decodeConditional<loop<2>, loopSideExit<2>>;
+  t[0xE3] = decodeConditional<jcxz, jcxzSideExit>;
   t[0xEB] = decodeShort<jump>;
   t[0xE9] = decodeNear<jump>;
   t[0xE8] = decodeNear<call>;

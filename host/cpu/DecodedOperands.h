@@ -97,19 +97,57 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint16_t ip) 
 // returns `to` to the run loop. The entered block's instructions are taken from the
 // budget on the way in, as the run loop takes them.
 constexpr unsigned kMaxChain = 64;
-RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
-  const uint32_t at = segBase(c, SEG_CS) + to;
-  if (to < kDecodedIpLimit && at < kDecodedLinearLimit && c.attentionBits == 0 &&
-      c.chainDepth < kMaxChain) [[likely]] {
-    const Block* b = c.code.find(at);
-    if (b != nullptr && to + b->bytes <= kDecodedIpLimit && c.budget > b->count) [[likely]] {
-      c.budget -= b->count;
-      ++c.chainDepth;
-      const Decoded& first = b->entries()[0];
-      return first.fn(c, first, to);
-    }
+
+// Enters block `b` at `to` where the rules above allow it; returns `to` otherwise.
+RTS86_ALWAYS_INLINE uint16_t enterBlock(CpuCore& c, const Block& b, uint16_t to) {
+  if (c.attentionBits == 0 && c.chainDepth < kMaxChain && to + b.bytes <= kDecodedIpLimit &&
+      c.budget > b.count) [[likely]] {
+    c.budget -= b.count;
+    ++c.chainDepth;
+    const Decoded& first = b.entries()[0];
+    return first.fn(c, first, to);
   }
   return to;
+}
+
+// The block decoded at `to` in CS, or nullptr (none, or one that cannot be run there).
+RTS86_ALWAYS_INLINE const Block* blockAt(const CpuCore& c, uint16_t to, uint32_t at) {
+  if (to < kDecodedIpLimit && at < kDecodedLinearLimit) [[likely]] {
+    return c.code.find(at);
+  }
+  return nullptr;
+}
+
+RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
+  const Block* b = blockAt(c, to, segBase(c, SEG_CS) + to);
+  return b != nullptr ? enterBlock(c, *b, to) : to;
+}
+
+// The transfer through `link`, which it renews when it does not hold.
+RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to) {
+  const uint32_t at = segBase(c, SEG_CS) + to;
+  const Block* b = link;
+  if (b == nullptr || b->linear != at) [[unlikely]] {
+    b = blockAt(c, to, at);
+    if (b == nullptr) return to;
+    link = b;
+  }
+  return enterBlock(c, *b, to);
+}
+
+// The transfer of a block's last entry `last` along its way `way` (0 or 1).
+RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_t to,
+                                        unsigned way) {
+  return transferThrough(c, linksAfter(last).to[way], to);
+}
+
+// A conditional transfer inside a block (a side exit) that is taken: the block's later
+// entries, d.disp of them, go back to the budget, and control goes on at `to` through the
+// side exit's own link (side exit d.rm's, after the block's links).
+RTS86_ALWAYS_INLINE uint16_t sideExitTo(CpuCore& c, const Decoded& d, uint16_t to) {
+  c.budget += d.disp;
+  BlockLinks& links = *reinterpret_cast<BlockLinks*>(const_cast<Decoded*>(&d + d.disp + 3 + d.rm));
+  return transferThrough(c, links.to[0], to);
 }
 
 template <typename Family>
@@ -137,11 +175,14 @@ struct FlagUse {
 };
 
 // An instruction's bytes as its decoder sees them, and where it tells its flag use.
+// A conditional transfer tells, in `sideExit`, its handler for a place inside a block
+// (see sideExitTo); the one it decodes into `d` ends its block.
 struct DecodeInput {
   const uint8_t* op;     // the opcode; the bytes after it are there to read
   int segment;           // a segment prefix's segment (0-3), or -1
   unsigned prefixBytes;  // bytes of prefixes before the opcode
   FlagUse* use;
+  DecodedFn* sideExit;
 };
 
 // Sets the flag use of an instruction that neither stores nor touches the flags.

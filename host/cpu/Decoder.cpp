@@ -1,7 +1,7 @@
 // Decoding a block: instruction after instruction from where control arrived, each a
 // segment prefix at most and then its opcode's decoder from the table, until a control
-// transfer, an instruction left to the interpreter (repeat and LOCK prefixes, several
-// prefixes, forms without a decoder), or the block's limits.
+// transfer that is not conditional, an instruction left to the interpreter (repeat and LOCK
+// prefixes, several prefixes, forms without a decoder), or the block's limits.
 
 #include <array>
 
@@ -52,12 +52,14 @@ constexpr std::array<bool, 256> makeTransfers() {
 constexpr std::array<bool, 256> kTransfers = makeTransfers();
 
 // One instruction from `bytes` (at least 16 of them); `ends` tells whether the block
-// ends with it, `use` its flag use.
-Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use) {
+// ends with it, `use` its flag use, `sideExit` its handler inside a block (or nullptr).
+Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use,
+                  DecodedFn& sideExit) {
   const Decoded interpreted{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
   ends = true;
   use = FlagUse{};
-  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use};
+  sideExit = nullptr;
+  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use, &sideExit};
   if (in.segment >= 0) {
     ++in.op;
     in.prefixBytes = 1;
@@ -67,9 +69,10 @@ Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends
   Decoded d = interpreted;
   if (!decoders[*in.op](in, d) || d.length > kMaxDecodedLength) {
     use = FlagUse{};
+    sideExit = nullptr;
     return interpreted;
   }
-  ends = kTransfers[*in.op];
+  ends = kTransfers[*in.op] && sideExit == nullptr;
   return d;
 }
 
@@ -77,6 +80,10 @@ Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends
 
 Decoded endEntry() {
   return Decoded{&endOfBlock, 0, 0, 0, 0, 0, SEG_DS};
+}
+
+Decoded interpretedEntry() {
+  return Decoded{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
 }
 
 // The entries after `d` up to the block's end, which did not run, go back to the budget.
@@ -134,14 +141,33 @@ bool interruptEndsBlock(const CpuCore& c, const uint8_t* bytes) {
 
 }  // namespace
 
+// The conditional transfers before the block's last entry become side exits: d.disp
+// the entries after them, d.rm which side exit they are. Returns the mask of them.
+uint32_t makeSideExits(std::array<Decoded, kMaxBlockInstructions>& entries,
+                       const std::array<DecodedFn, kMaxBlockInstructions>& sideExits,
+                       unsigned count) {
+  uint32_t mask = 0;
+  unsigned k = 0;
+  for (unsigned i = 0; i + 1 < count; ++i) {
+    if (sideExits[i] == nullptr) continue;
+    entries[i].fn = sideExits[i];
+    entries[i].disp = static_cast<uint16_t>(count - 1 - i);
+    entries[i].rm = static_cast<uint8_t>(k++);
+    mask |= 1u << i;
+  }
+  return mask;
+}
+
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
   std::array<Decoded, kMaxBlockInstructions> entries;
   std::array<FlagUse, kMaxBlockInstructions> uses;
+  std::array<DecodedFn, kMaxBlockInstructions> sideExits;
   unsigned count = 0;
   uint32_t offset = 0;
   for (;;) {
     bool ends = false;
-    entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count]);
+    entries[count] =
+        decodeOne(c.decoders, c.mem + at + offset, ends, uses[count], sideExits[count]);
     if (!ends && entries[count].length != 0) ends = interruptEndsBlock(c, c.mem + at + offset);
     offset += entries[count].length;
     ++count;
@@ -149,11 +175,12 @@ const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
                              ip + offset < kDecodedIpLimit && at + offset < kDecodedLinearLimit;
     if (ends || !roomForMore) break;
   }
+  const uint32_t sideExitMask = makeSideExits(entries, sideExits, count);
   std::array<DecodedFn, kMaxBlockInstructions> exact;
   const bool quieted = dropDeadFlags(entries, uses, count, exact);
   // An interpreted last entry has no length of its own: the block's bytes end before it.
   return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, endEntry(),
-                    quieted ? exact.data() : nullptr);
+                    quieted ? exact.data() : nullptr, sideExitMask);
 }
 
 }  // namespace rts86::host

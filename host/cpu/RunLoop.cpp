@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace rts86::host {
 namespace {
@@ -23,15 +24,25 @@ constexpr uint8_t kSingleStepVector = 1;
 // the last instruction).
 // The first `count` entries of a block whose budget ends inside it: a copy of them with
 // an end after them, each with its handler that computes every flag (the flags are
-// needed after the last of them). Returns the IP to go on at.
+// needed after the last of them). The copy ends at its first side exit, interpreted, the
+// instructions after it given back to the budget. Returns the IP to go on at.
 __attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint16_t ip,
                                                 unsigned count) {
-  std::array<Decoded, kMaxBlockInstructions + 1> part;
+  const uint32_t sideExits = b.sideExits & ((uint32_t{1} << count) - 1);
+  if (sideExits != 0) {
+    const unsigned first = static_cast<unsigned>(std::countr_zero(sideExits));
+    c.budget += count - (first + 1);
+    count = first + 1;
+  }
+  // Room for the end entry and, should the last entry run, empty links after it.
+  std::array<Decoded, kMaxBlockInstructions + 2> part;
   std::copy_n(b.entries(), count, part.begin());
   if (b.exact != nullptr) {
     for (unsigned i = 0; i < count; ++i) part[i].fn = b.exact[i];
   }
+  if (sideExits != 0) part[count - 1] = interpretedEntry();
   part[count] = endEntry();
+  linksAfter(part[count - 1]) = BlockLinks{};
   return part[0].fn(c, part[0], ip);
 }
 
