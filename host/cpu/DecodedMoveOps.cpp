@@ -66,14 +66,23 @@ struct Exchange {
   }
 };
 
+// PUSH and POP of register R, one handler for each (PUSH SP is interpreted).
+template <unsigned R>
 uint16_t pushRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return pushAndProceed(c, d, ip, reg16(c, d.rm));
+  return pushAndProceed(c, d, ip, reg16(c, R));
 }
+template <unsigned R>
 uint16_t popRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
   const uint16_t v = pop16(c);
-  reg16(c, d.rm) = v;
+  reg16(c, R) = v;
   return proceed<false>(c, d, ip);
 }
+constexpr std::array<DecodedFn, 8> kPushes{pushRegister<0>, pushRegister<1>, pushRegister<2>,
+                                           pushRegister<3>, nullptr,         pushRegister<5>,
+                                           pushRegister<6>, pushRegister<7>};
+constexpr std::array<DecodedFn, 8> kPops{popRegister<0>, popRegister<1>, popRegister<2>,
+                                         popRegister<3>, popRegister<4>, popRegister<5>,
+                                         popRegister<6>, popRegister<7>};
 uint16_t pushImmediate(CpuCore& c, const Decoded& d, uint16_t ip) {
   return pushAndProceed(c, d, ip, d.imm);
 }
@@ -227,12 +236,12 @@ bool decodeExchangeAx(const DecodeInput& in, Decoded& d) {
 
 // 50h-5Fh; PUSH SP (the value after the decrement) is interpreted.
 bool decodePushPop(const DecodeInput& in, Decoded& d) {
-  d.rm = in.op[0] & 7u;
+  const unsigned r = in.op[0] & 7u;
   if (in.op[0] < 0x58) {
-    if (d.rm == REG_SP) return false;
-    return simple(in, d, pushRegister, 1, kStores);
+    if (r == REG_SP) return false;
+    return simple(in, d, kPushes[r], 1, kStores);
   }
-  return simple(in, d, popRegister, 1);
+  return simple(in, d, kPops[r], 1);
 }
 
 bool decodePushWord(const DecodeInput& in, Decoded& d) {
