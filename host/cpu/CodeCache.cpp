@@ -15,6 +15,7 @@ constexpr size_t kArenaChunk = size_t{1} << 20;
 
 CodeCache::CodeCache(AddressSpace& memory, uint8_t& attention)
     : memory_(memory), map_(memory.codeMap()), attention_(attention) {
+  returnLinks_.fill(&noReturnLink_);
   memory_.setCodeObserver(this);
 }
 
@@ -49,19 +50,23 @@ const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count,
   std::uninitialized_copy_n(entries, count, copies);
   new (copies + count) Decoded(end);
   auto* linkCopies = reinterpret_cast<BlockLinks*>(copies + count + 1);
-  std::uninitialized_fill_n(linkCopies, links, BlockLinks{});
+  std::uninitialized_fill_n(linkCopies, links, kNoLinks);
   DecodedFn* exactCopy = nullptr;
   if (exact != nullptr) {
     exactCopy = reinterpret_cast<DecodedFn*>(linkCopies + links);
     std::uninitialized_copy_n(exact, count, exactCopy);
   }
-  auto* b = new (memory)
-      Block{at, static_cast<uint16_t>(bytes), static_cast<uint16_t>(count), exactCopy, sideExits};
+  auto* b = new (memory) Block{at,
+                               static_cast<uint16_t>(bytes),
+                               static_cast<uint16_t>(count),
+                               static_cast<uint16_t>(kDecodedIpLimit - bytes),
+                               exactCopy,
+                               sideExits};
 
-  uint32_t offset = 0;
+  uint32_t start = 0;
   for (unsigned i = 0; i < count; ++i) {
-    for (unsigned k = 0; k < entries[i].length; ++k) map_[at + offset + k] = 1;
-    offset += entries[i].length;
+    for (uint32_t k = start; k < entries[i].end; ++k) map_[at + k] = 1;
+    start = entries[i].end;
   }
   for (uint32_t page = at >> kPageBits; page <= (at + bytes - 1) >> kPageBits; ++page) {
     pageBlocks_[page].push_back(b);
@@ -109,6 +114,7 @@ void CodeCache::clear() {
     std::memset(map_ + (page << kPageBits), 0, kPageSize);
   }
   arena_.clear();
+  returnLinks_.fill(&noReturnLink_);
   arenaLeft_ = 0;
   arenaUsed_ = 0;
   arenaNext_ = nullptr;

@@ -103,7 +103,6 @@ struct CpuCore {
   // runs at most this many repetitions and takes off all but its first; a chain of
   // prefixes takes off one for each redundant prefix (and may take it below 1).
   int64_t budget = 1;
-  unsigned chainDepth = 0;  // blocks entered from the last one since the run loop's look
 
   std::array<OpHandler, 256> table{};
   DecoderTable decoders{};

@@ -33,17 +33,22 @@ namespace rts86::host {
 struct CpuCore;
 struct Decoded;
 
-// Runs the decoded instruction at `ip` (its first byte); returns the IP of the next.
+// Runs the decoded instruction `d` of the block whose first instruction is at `ip` (so a
+// handler that goes on passes `ip` along unchanged, and the instruction's own IPs are
+// offsets from it); returns the IP to go on at when the block ends.
 using DecodedFn = uint16_t (*)(CpuCore& c, const Decoded& d, uint16_t ip);
 
 struct Decoded {
   DecodedFn fn;
-  uint16_t imm;    // the immediate, a jump's displacement, a shift count, a vector
-  uint16_t disp;   // the memory operand's displacement (or direct address)
-  uint8_t length;  // bytes, prefixes included; 0 for an entry that interprets its bytes
-  uint8_t reg;     // the reg field: a register, or the operation of a group
-  uint8_t rm;      // the register operand of the rm field
-  uint8_t seg;     // the memory operand's segment (ES CS SS DS: 0-3)
+  uint16_t imm;   // the immediate, a jump's displacement, a shift count, a vector
+  uint16_t disp;  // the memory operand's displacement (or direct address)
+  // Decoded: the instruction's bytes, prefixes included (0 for an entry that interprets
+  // its bytes). In a block: the offset of its end from the block's first byte (of its
+  // start, for an entry that interprets), so that the next instruction's IP is one add.
+  uint8_t end;
+  uint8_t reg;  // the reg field: a register, or the operation of a group
+  uint8_t rm;   // the register operand of the rm field
+  uint8_t seg;  // the memory operand's segment (ES CS SS DS: 0-3)
 };
 static_assert(sizeof(Decoded) == 16);
 
@@ -54,6 +59,7 @@ struct Block {
   uint32_t linear;  // of the first instruction; kDroppedBlock once dropped
   uint16_t bytes;   // from the first instruction's first byte to the last's last
   uint16_t count;   // entries, at least 1
+  uint16_t lastIp;  // the last IP the block can be run from: kDecodedIpLimit - bytes
   // Where flag liveness gave entries handlers that leave out dead flags: the handlers
   // that compute them, one for each entry, for running only part of the block (the
   // flags are then needed after its last); nullptr where no entry has such a handler.
@@ -78,6 +84,10 @@ struct BlockLinks {
 };
 static_assert(sizeof(BlockLinks) == sizeof(Decoded));
 
+// What an unused link holds: a block no address matches.
+inline constexpr Block kNoBlock{kDroppedBlock, 0, 0, 0, nullptr, 0};
+inline constexpr BlockLinks kNoLinks{{&kNoBlock, &kNoBlock}};
+
 // The links of the block whose last entry is `last` (they follow its end entry).
 inline BlockLinks& linksAfter(const Decoded& last) {
   return *reinterpret_cast<BlockLinks*>(const_cast<Decoded*>(&last + 2));
@@ -88,7 +98,7 @@ constexpr uint32_t kPageSize = 1u << kPageBits;
 constexpr uint32_t kPageCount = AddressSpace::kSize >> kPageBits;
 constexpr unsigned kMaxDecodedLength = 15;
 constexpr unsigned kMaxBlockInstructions = 32;
-constexpr unsigned kMaxBlockBytes = 256;
+constexpr unsigned kMaxBlockBytes = 255;  // a block's ends fit Decoded::end
 constexpr size_t kBlockBytesLimit = size_t{16} << 20;
 // A block is run only from an IP and linear address that leave room for all of it
 // before the end of CS and of the megabyte (the 8086 wraps there); otherwise the
@@ -120,6 +130,14 @@ class CodeCache final : public CodeWriteObserver {
 
   size_t blockBytes() const { return arenaUsed_; }
 
+  // The return links: a near CALL pushes the link to the block after it, and RET takes
+  // the last one pushed, so that a return finds its block without a lookup while calls
+  // and returns pair up (the link is checked as any is, so one that does not pair only
+  // costs the lookup). A ring of the last kReturnLinks; emptied with the cache.
+  static constexpr unsigned kReturnLinks = 16;
+  void pushReturnLink(const Block*& link) { returnLinks_[returnTop_++ % kReturnLinks] = &link; }
+  const Block*& popReturnLink() { return *returnLinks_[--returnTop_ % kReturnLinks]; }
+
  private:
   void dropPage(uint32_t page);
   void clear();
@@ -134,6 +152,10 @@ class CodeCache final : public CodeWriteObserver {
   size_t arenaLeft_ = 0;
   size_t arenaUsed_ = 0;
   std::byte* arenaNext_ = nullptr;
+  // Where the return ring points when no call has pushed a link: a link of its own.
+  const Block* noReturnLink_ = &kNoBlock;
+  std::array<const Block**, kReturnLinks> returnLinks_;
+  unsigned returnTop_ = 0;
 };
 
 }  // namespace rts86::host

@@ -17,59 +17,67 @@ RTS86_ALWAYS_INLINE uint16_t target(const Decoded& d, uint16_t ip) {
   return static_cast<uint16_t>(next(d, ip) + d.imm);
 }
 
+// The conditions of the conditional transfers: Jcc n; LOOPNZ, LOOPZ and LOOP (E0h + Op),
+// which count CX down first; JCXZ.
 template <unsigned N>
-uint16_t jcc(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return condition<N>(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
-}
-
-template <unsigned N>
-uint16_t jccSideExit(CpuCore& c, const Decoded& d, uint16_t ip) {
-  if (condition<N>(c)) return sideExitTo(c, d, target(d, ip));
-  return proceed<false>(c, d, ip);
-}
-
-// E0h LOOPNZ, E1h LOOPZ, E2h LOOP: whether it jumps.
+struct JumpIf {
+  RTS86_ALWAYS_INLINE static bool holds(CpuCore& c) { return condition<N>(c); }
+};
 template <unsigned Op>
-RTS86_ALWAYS_INLINE bool loopGoes(CpuCore& c) {
-  uint16_t& cx = reg16(c, REG_CX);
-  cx = static_cast<uint16_t>(cx - 1);
-  bool go = cx != 0;
-  if constexpr (Op == 0) go = go && !(c.arith & flag::ZF);
-  if constexpr (Op == 1) go = go && (c.arith & flag::ZF);
-  return go;
-}
+struct LoopWhile {
+  RTS86_ALWAYS_INLINE static bool holds(CpuCore& c) {
+    uint16_t& cx = reg16(c, REG_CX);
+    cx = static_cast<uint16_t>(cx - 1);
+    bool go = cx != 0;
+    if constexpr (Op == 0) go = go && !(c.arith & flag::ZF);
+    if constexpr (Op == 1) go = go && (c.arith & flag::ZF);
+    return go;
+  }
+};
+struct JumpIfCxZero {
+  RTS86_ALWAYS_INLINE static bool holds(CpuCore& c) { return reg16(c, REG_CX) == 0; }
+};
 
-template <unsigned Op>
-uint16_t loop(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return loopGoes<Op>(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
-}
-template <unsigned Op>
-uint16_t loopSideExit(CpuCore& c, const Decoded& d, uint16_t ip) {
-  if (loopGoes<Op>(c)) return sideExitTo(c, d, target(d, ip));
-  return proceed<false>(c, d, ip);
-}
+// A conditional transfer in each place it can have in its block (see TransferForms).
+template <typename If>
+struct Conditional {
+  static uint16_t last(CpuCore& c, const Decoded& d, uint16_t ip) {
+    return If::holds(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
+  }
+  static uint16_t inside(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if (If::holds(c)) return sideExitTo(c, d, target(d, ip));
+    return proceed<false>(c, d, ip);
+  }
+  static uint16_t lastLoopingBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if (If::holds(c)) return loopBack(c, d, ip);
+    return transferTo(c, d, next(d, ip), 1);
+  }
+  static uint16_t insideLoopingBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+    if (If::holds(c)) return loopBack(c, d, ip);
+    return proceed<false>(c, d, ip);
+  }
+  static constexpr TransferForms kForms{&inside, &insideLoopingBack, &lastLoopingBack};
+};
 
-uint16_t jcxz(CpuCore& c, const Decoded& d, uint16_t ip) {
-  return reg16(c, REG_CX) == 0 ? transferTo(c, d, target(d, ip), 0)
-                               : transferTo(c, d, next(d, ip), 1);
-}
-uint16_t jcxzSideExit(CpuCore& c, const Decoded& d, uint16_t ip) {
-  if (reg16(c, REG_CX) == 0) return sideExitTo(c, d, target(d, ip));
-  return proceed<false>(c, d, ip);
-}
 uint16_t jump(CpuCore& c, const Decoded& d, uint16_t ip) {
   return transferTo(c, d, target(d, ip), 0);
 }
+uint16_t jumpBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return loopBack(c, d, ip);
+}
+constexpr TransferForms kJumpForms{nullptr, nullptr, &jumpBack};
 // The push may store into decoded code: the attention bits then keep transferTo out.
+// Its way 1 links to the block after it, for the RET that comes back there.
 uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
   push16(c, next(d, ip));
+  c.code.pushReturnLink(linksAfter(d).to[1]);
   return transferTo(c, d, target(d, ip), 0);
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
   const uint16_t to = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + d.imm);
-  return transferTo(c, d, to, 0);
+  return transferThrough(c, c.code.popReturnLink(), to, c.budget);
 }
 
 // An interrupt whose host entry returned to the next instruction (the module's
@@ -111,7 +119,7 @@ uint16_t iret(CpuCore& c, const Decoded&, uint16_t) {
 bool with(const DecodeInput& in, Decoded& d, DecodedFn fn, unsigned bytes, uint16_t imm) {
   d.fn = fn;
   d.imm = imm;
-  d.length = static_cast<uint8_t>(in.prefixBytes + bytes);
+  d.end = static_cast<uint8_t>(in.prefixBytes + bytes);
   return true;
 }
 
@@ -119,11 +127,15 @@ template <DecodedFn Fn>
 bool decodeShort(const DecodeInput& in, Decoded& d) {
   return with(in, d, Fn, 2, signedByte(in.op[1]));
 }
-// A conditional transfer, ending its block as Fn or going on inside it as SideExit.
-template <DecodedFn Fn, DecodedFn SideExit>
+template <typename If>
 bool decodeConditional(const DecodeInput& in, Decoded& d) {
-  *in.sideExit = SideExit;
-  return decodeShort<Fn>(in, d);
+  *in.forms = &Conditional<If>::kForms;
+  return decodeShort<&Conditional<If>::last>(in, d);
+}
+template <FamilyDecoder Decode>
+bool decodeJump(const DecodeInput& in, Decoded& d) {
+  *in.forms = &kJumpForms;
+  return Decode(in, d);
 }
 template <DecodedFn Fn>
 bool decodeNear(const DecodeInput& in, Decoded& d) {
@@ -147,7 +159,7 @@ bool decodeIret(const DecodeInput& in, Decoded& d) {
 
 template <unsigned N>
 void installJcc(DecoderTable& t) {
-  t[0x70 + N] = decodeConditional<jcc<N>, jccSideExit<N>>;
+  t[0x70 + N] = decodeConditional<JumpIf<N>>;
 }
 
 }  // namespace
@@ -157,12 +169,12 @@ void installDecodedControl(DecoderTable& t) {
     (installJcc<I>(t), ...);
   }
   (std::make_integer_sequence<unsigned, 16>{});
-  t[0xE0] = decodeConditional<loop<0>, loopSideExit<0>>;
-  t[0xE1] = decodeConditional<loop<1>, loopSideExit<1>>;
-  t[0xE2] = decodeConditional<loop<2>, loopSideExit<2>>;
-  t[0xE3] = decodeConditional<jcxz, jcxzSideExit>;
-  t[0xEB] = decodeShort<jump>;
-  t[0xE9] = decodeNear<jump>;
+  t[0xE0] = decodeConditional<LoopWhile<0>>;
+  t[0xE1] = decodeConditional<LoopWhile<1>>;
+  t[0xE2] = decodeConditional<LoopWhile<2>>;
+  t[0xE3] = decodeConditional<JumpIfCxZero>;
+  t[0xEB] = decodeJump<decodeShort<jump>>;
+  t[0xE9] = decodeJump<decodeNear<jump>>;
   t[0xE8] = decodeNear<call>;
   t[0xC3] = decodeRet;
   t[0xC2] = decodeRetRelease;

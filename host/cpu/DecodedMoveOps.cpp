@@ -166,7 +166,7 @@ bool decodeWithModRm(const DecodeInput& in, Decoded& d,
   if (immBytes == 1) d.imm = imm[0];
   if (immBytes == 2) d.imm = word(imm);
   d.fn = forms[m.form];
-  d.length = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + immBytes);
+  d.end = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + immBytes);
   *in.use = FlagUse{0, 0, storesMemory && m.form != kRegisterForm, nullptr};
   return true;
 }
@@ -176,7 +176,7 @@ bool decodeWithModRm(const DecodeInput& in, Decoded& d,
 bool simple(const DecodeInput& in, Decoded& d, DecodedFn fn, unsigned bytes,
             FlagUse use = FlagUse{0, 0, false, nullptr}) {
   d.fn = fn;
-  d.length = static_cast<uint8_t>(in.prefixBytes + bytes);
+  d.end = static_cast<uint8_t>(in.prefixBytes + bytes);
   *in.use = use;
   return true;
 }

@@ -68,7 +68,7 @@ RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
 }
 
 RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint16_t ip) {
-  return static_cast<uint16_t>(ip + d.length);
+  return static_cast<uint16_t>(ip + d.end);
 }
 
 // Ends the block after entry `d` (its later entries will not run: their instructions go
@@ -81,32 +81,32 @@ uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to);
 // block ends there when a store did.
 template <bool MayStore>
 RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint16_t ip) {
-  const uint16_t to = next(d, ip);
   if constexpr (MayStore) {
     if (c.attentionBits != 0) [[unlikely]] {
-      return endBlockAfter(c, d, to);
+      return endBlockAfter(c, d, next(d, ip));
     }
   }
   const Decoded& following = (&d)[1];
-  return following.fn(c, following, to);
+  return following.fn(c, following, ip);
 }
 
 // How a handler that transfers control ends (the last entry of its block): it enters the
 // block at `to` itself when that block is decoded and the budget holds all of it, and
-// nothing asks the run loop to look (at most kMaxChain blocks in a row); otherwise it
-// returns `to` to the run loop. The entered block's instructions are taken from the
-// budget on the way in, as the run loop takes them.
-constexpr unsigned kMaxChain = 64;
+// nothing asks the run loop to look; otherwise it returns `to` to the run loop. The
+// entered block's instructions are taken from the budget on the way in, as the run loop
+// takes them. Every block entered takes at least one instruction from the budget, which
+// the run loop gives out in chunks, so a chain is bounded even where a handler's call
+// is not a tail call.
 
-// Enters block `b` at `to` where the rules above allow it; returns `to` otherwise.
-RTS86_ALWAYS_INLINE uint16_t enterBlock(CpuCore& c, const Block& b, uint16_t to) {
-  if (c.attentionBits == 0 && c.chainDepth < kMaxChain && to + b.bytes <= kDecodedIpLimit &&
-      c.budget > b.count) [[likely]] {
-    c.budget -= b.count;
-    ++c.chainDepth;
+// Enters block `b` at `to` where the rules above allow it, `budget` being the budget as
+// the caller leaves it; returns `to` otherwise.
+RTS86_ALWAYS_INLINE uint16_t enterBlock(CpuCore& c, const Block& b, uint16_t to, int64_t budget) {
+  if (c.attentionBits == 0 && to <= b.lastIp && budget > b.count) [[likely]] {
+    c.budget = budget - b.count;
     const Decoded& first = b.entries()[0];
     return first.fn(c, first, to);
   }
+  c.budget = budget;
   return to;
 }
 
@@ -120,34 +120,54 @@ RTS86_ALWAYS_INLINE const Block* blockAt(const CpuCore& c, uint16_t to, uint32_t
 
 RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
   const Block* b = blockAt(c, to, segBase(c, SEG_CS) + to);
-  return b != nullptr ? enterBlock(c, *b, to) : to;
+  return b != nullptr ? enterBlock(c, *b, to, c.budget) : to;
 }
 
 // The transfer through `link`, which it renews when it does not hold.
-RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to) {
+RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to,
+                                             int64_t budget) {
   const uint32_t at = segBase(c, SEG_CS) + to;
   const Block* b = link;
-  if (b == nullptr || b->linear != at) [[unlikely]] {
+  if (b->linear != at) [[unlikely]] {
     b = blockAt(c, to, at);
-    if (b == nullptr) return to;
+    if (b == nullptr) {
+      c.budget = budget;
+      return to;
+    }
     link = b;
   }
-  return enterBlock(c, *b, to);
+  return enterBlock(c, *b, to, budget);
 }
 
 // The transfer of a block's last entry `last` along its way `way` (0 or 1).
 RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_t to,
                                         unsigned way) {
-  return transferThrough(c, linksAfter(last).to[way], to);
+  return transferThrough(c, linksAfter(last).to[way], to, c.budget);
+}
+
+// A transfer back to the first instruction of its own block (d.reg entries before it,
+// d.disp after it): the block runs again when the budget holds all of it and nothing
+// asks the run loop to look, without a link or a lookup (it is the block running now,
+// and a store that dropped it raised the attention bits); otherwise the run loop goes on
+// at its first instruction.
+RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+  const int64_t budget = c.budget + d.disp;
+  const unsigned count = d.reg + 1u + d.disp;
+  if (c.attentionBits == 0 && budget > count) [[likely]] {
+    c.budget = budget - count;
+    const Decoded& first = *(&d - d.reg);
+    return first.fn(c, first, ip);
+  }
+  c.budget = budget;
+  return ip;
 }
 
 // A conditional transfer inside a block (a side exit) that is taken: the block's later
 // entries, d.disp of them, go back to the budget, and control goes on at `to` through the
 // side exit's own link (side exit d.rm's, after the block's links).
 RTS86_ALWAYS_INLINE uint16_t sideExitTo(CpuCore& c, const Decoded& d, uint16_t to) {
-  c.budget += d.disp;
   BlockLinks& links = *reinterpret_cast<BlockLinks*>(const_cast<Decoded*>(&d + d.disp + 3 + d.rm));
-  return transferThrough(c, links.to[0], to);
+  return transferThrough(c, links.to[0], to, c.budget + d.disp);
 }
 
 template <typename Family>
@@ -164,25 +184,34 @@ inline constexpr std::array<DecodedFn, kFormCount> kForms = makeFormTable<Family
 
 // What a decoded instruction does with the arithmetic flags, for the block's flag
 // liveness: the flags it reads and those it sets whatever their values, and, when its
-// flags are not needed, a handler that computes the same without them. An exit point is
-// an instruction after which the block may end early (a store, which may reach decoded
+// flags are not needed, a handler that computes the same without them, and, when CF
+// alone of them is, one that computes CF only (Computed::Carry). An exit point is an
+// instruction after which the block may end early (a store, which may reach decoded
 // code; an INT): every flag is needed after it. The defaults claim the worst.
 struct FlagUse {
   uint16_t reads = flag::ARITHMETIC;
   uint16_t writes = 0;
   bool exitPoint = true;
   DecodedFn quiet = nullptr;
+  DecodedFn carryOnly = nullptr;
 };
 
 // An instruction's bytes as its decoder sees them, and where it tells its flag use.
-// A conditional transfer tells, in `sideExit`, its handler for a place inside a block
-// (see sideExitTo); the one it decodes into `d` ends its block.
+// A near transfer whose target is d.imm bytes after its end decodes into `d` the handler
+// that ends its block, and tells its handlers for other places in `forms`: inside a
+// block (a conditional one: a side exit, see sideExitTo), and going back to its own
+// block's first instruction (see loopBack), inside a block or last; nullptr for none.
+struct TransferForms {
+  DecodedFn inside;
+  DecodedFn insideLoopingBack;
+  DecodedFn lastLoopingBack;
+};
 struct DecodeInput {
   const uint8_t* op;     // the opcode; the bytes after it are there to read
   int segment;           // a segment prefix's segment (0-3), or -1
   unsigned prefixBytes;  // bytes of prefixes before the opcode
   FlagUse* use;
-  DecodedFn* sideExit;
+  const TransferForms** forms;
 };
 
 // Sets the flag use of an instruction that neither stores nor touches the flags.
@@ -250,7 +279,7 @@ inline void takeOperand(Decoded& d, const ModRmOperand& m) {
 // A FamilyDecoder (CpuCore.h) decodes the instruction into `d` (handler, operands,
 // length) and returns true, or returns false to leave it to the interpreter.
 
-void installDecodedAlu(DecoderTable& t);
+void installDecodedAlu(DecoderTable& t);  // and the shifts
 void installDecodedMoves(DecoderTable& t);
 void installDecodedControl(DecoderTable& t);
 

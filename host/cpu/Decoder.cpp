@@ -15,13 +15,13 @@ bool noDecoder(const DecodeInput&, Decoded&) {
 }
 
 // The byte-table interpreter for one instruction (which may be a repetition of one).
-uint16_t interpretDecoded(CpuCore& c, const Decoded&, uint16_t ip) {
-  return interpretInstruction(c, ip);
+uint16_t interpretDecoded(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return interpretInstruction(c, static_cast<uint16_t>(ip + d.end));
 }
 
-// The entry after a block's last: the block ends with the IP it is given.
-uint16_t endOfBlock(CpuCore&, const Decoded&, uint16_t ip) {
-  return ip;
+// The entry after a block's last: the block ends at the IP after it.
+uint16_t endOfBlock(CpuCore&, const Decoded& d, uint16_t ip) {
+  return static_cast<uint16_t>(ip + d.end);
 }
 
 int segmentOfPrefix(uint8_t b) {
@@ -52,14 +52,14 @@ constexpr std::array<bool, 256> makeTransfers() {
 constexpr std::array<bool, 256> kTransfers = makeTransfers();
 
 // One instruction from `bytes` (at least 16 of them); `ends` tells whether the block
-// ends with it, `use` its flag use, `sideExit` its handler inside a block (or nullptr).
+// ends with it, `use` its flag use, `forms` a transfer's other handlers (or nullptr).
 Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use,
-                  DecodedFn& sideExit) {
+                  const TransferForms*& forms) {
   const Decoded interpreted{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
   ends = true;
   use = FlagUse{};
-  sideExit = nullptr;
-  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use, &sideExit};
+  forms = nullptr;
+  DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use, &forms};
   if (in.segment >= 0) {
     ++in.op;
     in.prefixBytes = 1;
@@ -67,12 +67,12 @@ Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends
     if (segmentOfPrefix(*in.op) >= 0) return interpreted;
   }
   Decoded d = interpreted;
-  if (!decoders[*in.op](in, d) || d.length > kMaxDecodedLength) {
+  if (!decoders[*in.op](in, d) || d.end > kMaxDecodedLength) {
     use = FlagUse{};
-    sideExit = nullptr;
+    forms = nullptr;
     return interpreted;
   }
-  ends = kTransfers[*in.op] && sideExit == nullptr;
+  ends = kTransfers[*in.op] && (forms == nullptr || forms->inside == nullptr);
   return d;
 }
 
@@ -105,8 +105,9 @@ namespace {
 
 // Flag liveness, from the block's end back: every flag is needed after the last entry
 // and after an exit point; an entry none of whose flags a later one reads before setting
-// it again takes its quiet handler. Returns whether any did; `exact` keeps the handlers
-// with their flags, for a block cut short by the budget.
+// it again takes its quiet handler, one whose CF alone is read its carry-only handler.
+// Returns whether any did; `exact` keeps the handlers with their flags, for a block cut
+// short by the budget.
 bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
                    const std::array<FlagUse, kMaxBlockInstructions>& uses, unsigned count,
                    std::array<DecodedFn, kMaxBlockInstructions>& exact) {
@@ -116,8 +117,10 @@ bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
     const FlagUse& u = uses[i];
     exact[i] = entries[i].fn;
     if (u.exitPoint) needed = flag::ARITHMETIC;
-    if (u.quiet != nullptr && (needed & u.writes) == 0) {
-      entries[i].fn = u.quiet;
+    const uint16_t live = needed & u.writes;
+    const DecodedFn lighter = live == 0 ? u.quiet : live == flag::CF ? u.carryOnly : nullptr;
+    if (lighter != nullptr) {
+      entries[i].fn = lighter;
       any = true;
     }
     needed = static_cast<uint16_t>((needed & ~u.writes) | u.reads);
@@ -141,19 +144,30 @@ bool interruptEndsBlock(const CpuCore& c, const uint8_t* bytes) {
 
 }  // namespace
 
-// The conditional transfers before the block's last entry become side exits: d.disp
-// the entries after them, d.rm which side exit they are. Returns the mask of them.
-uint32_t makeSideExits(std::array<Decoded, kMaxBlockInstructions>& entries,
-                       const std::array<DecodedFn, kMaxBlockInstructions>& sideExits,
-                       unsigned count) {
+// The transfers that go back to the block's first instruction take their looping-back
+// handlers (d.reg the entries before them, d.disp after), and the conditional ones
+// before the last entry become side exits (d.disp the entries after them, d.rm which
+// side exit they are). Returns the mask of the transfers inside the block.
+uint32_t placeTransfers(std::array<Decoded, kMaxBlockInstructions>& entries,
+                        const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
+                        unsigned count) {
   uint32_t mask = 0;
   unsigned k = 0;
-  for (unsigned i = 0; i + 1 < count; ++i) {
-    if (sideExits[i] == nullptr) continue;
-    entries[i].fn = sideExits[i];
-    entries[i].disp = static_cast<uint16_t>(count - 1 - i);
-    entries[i].rm = static_cast<uint8_t>(k++);
-    mask |= 1u << i;
+  for (unsigned i = 0; i < count; ++i) {
+    if (forms[i] == nullptr) continue;
+    Decoded& d = entries[i];
+    const bool last = i + 1 == count;
+    const bool backToStart = static_cast<uint16_t>(d.end + d.imm) == 0;
+    const DecodedFn back = last ? forms[i]->lastLoopingBack : forms[i]->insideLoopingBack;
+    if (backToStart && back != nullptr) {
+      d.fn = back;
+      d.reg = static_cast<uint8_t>(i);
+    } else if (!last) {
+      d.fn = forms[i]->inside;
+      d.rm = static_cast<uint8_t>(k++);
+    }
+    d.disp = static_cast<uint16_t>(count - 1 - i);
+    if (!last) mask |= 1u << i;
   }
   return mask;
 }
@@ -161,25 +175,28 @@ uint32_t makeSideExits(std::array<Decoded, kMaxBlockInstructions>& entries,
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
   std::array<Decoded, kMaxBlockInstructions> entries;
   std::array<FlagUse, kMaxBlockInstructions> uses;
-  std::array<DecodedFn, kMaxBlockInstructions> sideExits;
+  std::array<const TransferForms*, kMaxBlockInstructions> forms;
   unsigned count = 0;
   uint32_t offset = 0;
   for (;;) {
     bool ends = false;
-    entries[count] =
-        decodeOne(c.decoders, c.mem + at + offset, ends, uses[count], sideExits[count]);
-    if (!ends && entries[count].length != 0) ends = interruptEndsBlock(c, c.mem + at + offset);
-    offset += entries[count].length;
+    entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count], forms[count]);
+    const unsigned length = entries[count].end;
+    if (!ends && length != 0) ends = interruptEndsBlock(c, c.mem + at + offset);
+    offset += length;
+    entries[count].end = static_cast<uint8_t>(offset);
     ++count;
     const bool roomForMore = count < kMaxBlockInstructions && offset + 16 <= kMaxBlockBytes &&
                              ip + offset < kDecodedIpLimit && at + offset < kDecodedLinearLimit;
     if (ends || !roomForMore) break;
   }
-  const uint32_t sideExitMask = makeSideExits(entries, sideExits, count);
+  const uint32_t sideExitMask = placeTransfers(entries, forms, count);
   std::array<DecodedFn, kMaxBlockInstructions> exact;
   const bool quieted = dropDeadFlags(entries, uses, count, exact);
   // An interpreted last entry has no length of its own: the block's bytes end before it.
-  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, endEntry(),
+  Decoded end = endEntry();
+  end.end = static_cast<uint8_t>(offset);
+  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, end,
                     quieted ? exact.data() : nullptr, sideExitMask);
 }
 

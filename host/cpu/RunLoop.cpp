@@ -16,7 +16,9 @@
 namespace rts86::host {
 namespace {
 
-constexpr uint64_t kChunk = 1u << 16;  // instructions between looks at requestStop()
+// Instructions between looks at requestStop(); also the bound of a chain of blocks (see
+// transferTo), and so of the stack it takes where handlers' calls are not tail calls.
+constexpr uint64_t kChunk = 1u << 12;
 constexpr uint8_t kSingleStepVector = 1;
 
 // IP stays in a register from one instruction to the next (see CpuCore.h).
@@ -40,9 +42,14 @@ __attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint
   if (b.exact != nullptr) {
     for (unsigned i = 0; i < count; ++i) part[i].fn = b.exact[i];
   }
-  if (sideExits != 0) part[count - 1] = interpretedEntry();
+  if (sideExits != 0) {
+    // Interpreted from its first byte, where the entry before it ends.
+    part[count - 1] = interpretedEntry();
+    part[count - 1].end = count >= 2 ? part[count - 2].end : 0;
+  }
   part[count] = endEntry();
-  linksAfter(part[count - 1]) = BlockLinks{};
+  part[count].end = part[count - 1].end;
+  linksAfter(part[count - 1]) = kNoLinks;
   return part[0].fn(c, part[0], ip);
 }
 
@@ -67,7 +74,6 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
     if (b != nullptr && ip + b->bytes <= kDecodedIpLimit) [[likely]] {
       const unsigned count = b->count;
       c.budget = left - (count - 1);
-      c.chainDepth = 0;
       if (count <= left) [[likely]] {
         ip = b->entries()[0].fn(c, b->entries()[0], ip);
       } else {

@@ -60,6 +60,8 @@ const SelfStoreCase kSelfStores[] = {
     {"Movsw", {0xBE, 0x00, 0x00, 0xBF, 0x00, 0x01, 0xA5}, 0x0A},
     // std; mov di, 0101h; mov al, 0Ch; stosb; cld
     {"StosbDownward", {0xFD, 0xBF, 0x01, 0x01, 0xB0, 0x0C, 0xAA, 0xFC}, 0x0C},
+    {"ShiftByOne", {0xD0, 0x26, 0x01, 0x01}, 2},               // shl byte [0101h], 1
+    {"RotateByImmediate", {0xC0, 0x06, 0x01, 0x01, 0x03}, 8},  // rol byte [0101h], 3
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelfStoreTest, ::testing::ValuesIn(kSelfStores), CaseName());
