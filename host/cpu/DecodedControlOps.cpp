@@ -68,12 +68,33 @@ uint16_t jumpBack(CpuCore& c, const Decoded& d, uint16_t ip) {
   return loopBack(c, d, ip);
 }
 constexpr TransferForms kJumpForms{nullptr, nullptr, &jumpBack};
-// The push may store into decoded code: the attention bits then keep transferTo out.
-// Its way 1 links to the block after it, for the RET that comes back there.
-uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
-  push16(c, next(d, ip));
+// CALL, its way 1 linking to the block after it, for the RET that comes back there.
+RTS86_ALWAYS_INLINE uint16_t callPushed(CpuCore& c, const Decoded& d, uint16_t ip) {
   c.code.pushReturnLink(linksAfter(d).to[1]);
   return transferTo(c, d, target(d, ip), 0);
+}
+// A push that wraps inside SS or at 1 MiB, or that may store into decoded code (the
+// attention bits then keep the transfer out).
+__attribute__((noinline)) uint16_t callPushingSlowly(CpuCore& c, const Decoded& d, uint16_t ip) {
+  push16(c, next(d, ip));
+  return callPushed(c, d, ip);
+}
+uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
+  uint16_t& sp = reg16(c, REG_SP);
+  const auto top = static_cast<uint16_t>(sp - 2);
+  const uint32_t at = segBase(c, SEG_SS) + top;
+  if (top == 0xFFFF || at >= AddressSpace::kMask) [[unlikely]] {
+    return callPushingSlowly(c, d, ip);
+  }
+  uint16_t marks;
+  std::memcpy(&marks, c.codeMap + at, 2);
+  if (marks != 0) [[unlikely]] {
+    return callPushingSlowly(c, d, ip);
+  }
+  const uint16_t back = next(d, ip);
+  std::memcpy(c.mem + at, &back, 2);
+  sp = top;
+  return callPushed(c, d, ip);
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {

@@ -124,17 +124,15 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
 }
 
 // The transfer through `link`, which it renews when it does not hold.
+// A link that does not hold: the lookup, out of line (taken as a tail call, so that the
+// transfers themselves need no frame).
+uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget);
+
 RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to,
                                              int64_t budget) {
-  const uint32_t at = segBase(c, SEG_CS) + to;
   const Block* b = link;
-  if (b->linear != at) [[unlikely]] {
-    b = blockAt(c, to, at);
-    if (b == nullptr) {
-      c.budget = budget;
-      return to;
-    }
-    link = b;
+  if (b->linear != segBase(c, SEG_CS) + to) [[unlikely]] {
+    return relinkAndEnter(c, link, to, budget);
   }
   return enterBlock(c, *b, to, budget);
 }

@@ -92,6 +92,16 @@ uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to) {
   return to;
 }
 
+uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget) {
+  const Block* b = blockAt(c, to, segBase(c, SEG_CS) + to);
+  if (b == nullptr) {
+    c.budget = budget;
+    return to;
+  }
+  link = b;
+  return enterBlock(c, *b, to, budget);
+}
+
 DecoderTable buildDecoderTable() {
   DecoderTable t;
   t.fill(&noDecoder);
