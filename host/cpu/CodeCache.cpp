@@ -15,6 +15,7 @@ constexpr size_t kArenaChunk = size_t{1} << 20;
 
 CodeCache::CodeCache(AddressSpace& memory, uint8_t& attention)
     : memory_(memory), map_(memory.codeMap()), attention_(attention) {
+  returnLinks_.fill(&noReturnLink_);
   memory_.setCodeObserver(this);
 }
 
@@ -113,6 +114,7 @@ void CodeCache::clear() {
     std::memset(map_ + (page << kPageBits), 0, kPageSize);
   }
   arena_.clear();
+  returnLinks_.fill(&noReturnLink_);
   arenaLeft_ = 0;
   arenaUsed_ = 0;
   arenaNext_ = nullptr;

@@ -1,29 +1,40 @@
 // Decoded handlers of the ALU instructions: the two-operand rows 00h-3Dh, the immediate
-// groups 80h-83h, TEST, INC and DEC (40h-4Fh, FEh and FFh /0 /1), NOT and NEG (F6h/F7h
-// /2 /3, with TEST /0 /1), and the shift groups. Each computes exactly what its
-// interpreter handler computes, with the operands found at decode time.
+// groups 80h-83h, TEST, INC and DEC (40h-4Fh, FEh and FFh /0 /1), and NOT, NEG, MUL and
+// IMUL (F6h/F7h /2-/5, with TEST /0 /1); the shift groups are in DecodedShiftOps.cpp.
+// Each computes exactly what its interpreter handler computes, with the operands found at
+// decode time, and the flags flag liveness asks for (Computed).
 
-#include "host/cpu/DecodedOperands.h"
+#include "host/cpu/DecodedAluForms.h"
 #include "host/cpu/Flags.h"
-#include "host/cpu/ShiftRotate.h"
+#include "host/cpu/Multiply.h"
 
 namespace rts86::host {
 namespace {
 
-// The result of an ALU operation; with Flags, its flags too (see FlagUse).
-template <AluOp Op, typename T, bool Flags>
+constexpr bool isLogic(AluOp op) {
+  return op == AluOp::Or || op == AluOp::And || op == AluOp::Xor;
+}
+
+// The result of an ALU operation, with the flags Out.
+template <AluOp Op, typename T, Computed Out>
 RTS86_ALWAYS_INLINE T alu(CpuCore& c, T a, T b) {
-  if constexpr (Flags) {
+  if constexpr (Out == Computed::All) {
     return aluCompute<Op, T>(c, a, b);
   } else {
     const uint32_t cf = c.arith & flag::CF;
-    if constexpr (Op == AluOp::Add) return static_cast<T>(a + b);
-    if constexpr (Op == AluOp::Or) return static_cast<T>(a | b);
-    if constexpr (Op == AluOp::Adc) return static_cast<T>(a + b + cf);
-    if constexpr (Op == AluOp::Sbb) return static_cast<T>(a - b - cf);
-    if constexpr (Op == AluOp::And) return static_cast<T>(a & b);
-    if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) return static_cast<T>(a - b);
-    if constexpr (Op == AluOp::Xor) return static_cast<T>(a ^ b);
+    uint32_t wide = 0;
+    if constexpr (Op == AluOp::Add) wide = uint32_t{a} + b;
+    if constexpr (Op == AluOp::Or) wide = uint32_t{a} | b;
+    if constexpr (Op == AluOp::Adc) wide = uint32_t{a} + b + cf;
+    if constexpr (Op == AluOp::Sbb) wide = uint32_t{a} - b - cf;
+    if constexpr (Op == AluOp::And) wide = uint32_t{a} & b;
+    if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) wide = uint32_t{a} - b;
+    if constexpr (Op == AluOp::Xor) wide = uint32_t{a} ^ b;
+    // The carry out of the top bit; the logic operations clear CF.
+    if constexpr (Out == Computed::Carry) {
+      setArith(c, isLogic(Op) ? uint16_t{0} : static_cast<uint16_t>((wide >> kBits<T>)&1u));
+    }
+    return static_cast<T>(wide);
   }
 }
 
@@ -31,68 +42,73 @@ constexpr uint16_t aluReads(AluOp op) {
   return op == AluOp::Adc || op == AluOp::Sbb ? flag::CF : 0;
 }
 
-template <AluOp Op, typename T, bool ToReg, bool Flags = true>
+template <AluOp Op, typename T, bool ToReg, Computed Out = Computed::All>
 struct AluRm {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     if constexpr (Form == kRegisterForm) {
       T& dst = reg<T>(c, ToReg ? d.reg : d.rm);
       const T src = reg<T>(c, ToReg ? d.rm : d.reg);
-      const T r = alu<Op, T, Flags>(c, dst, src);
+      const T r = alu<Op, T, Out>(c, dst, src);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else if constexpr (ToReg) {
       const T src = readOperand<Form, T>(c, d);
       T& dst = reg<T>(c, d.reg);
-      const T r = alu<Op, T, Flags>(c, dst, src);
+      const T r = alu<Op, T, Out>(c, dst, src);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
       const Place p = place<Form>(c, d);
-      const T r = alu<Op, T, Flags>(c, load<T>(c, p.base, p.off), reg<T>(c, d.reg));
+      const T r = alu<Op, T, Out>(c, load<T>(c, p.base, p.off), reg<T>(c, d.reg));
       if constexpr (Op != AluOp::Cmp) store<T>(c, p.base, p.off, r);
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
 
-template <AluOp Op, typename T, bool Flags = true>
+template <AluOp Op, typename T, Computed Out = Computed::All>
 struct AluImm {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     const auto imm = static_cast<T>(d.imm);
     if constexpr (Form == kRegisterForm) {
       T& dst = reg<T>(c, d.rm);
-      const T r = alu<Op, T, Flags>(c, dst, imm);
+      const T r = alu<Op, T, Out>(c, dst, imm);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
       const Place p = place<Form>(c, d);
-      const T r = alu<Op, T, Flags>(c, load<T>(c, p.base, p.off), imm);
+      const T r = alu<Op, T, Out>(c, load<T>(c, p.base, p.off), imm);
       if constexpr (Op != AluOp::Cmp) store<T>(c, p.base, p.off, r);
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
 
-template <typename T, bool WithImmediate, bool Flags = true>
+template <typename T, bool WithImmediate, Computed Out = Computed::All>
 struct Test {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     const T other = WithImmediate ? static_cast<T>(d.imm) : reg<T>(c, d.reg);
-    if constexpr (Flags) logicFlags<T>(c, static_cast<T>(readOperand<Form, T>(c, d) & other));
+    if constexpr (Out == Computed::All) {
+      logicFlags<T>(c, static_cast<T>(readOperand<Form, T>(c, d) & other));
+    }
+    if constexpr (Out == Computed::Carry) setArith(c, 0);
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
 
 enum class Unary : uint8_t { Inc, Dec, Not, Neg };
 
-template <typename T, Unary Op, bool Flags = true>
+template <typename T, Unary Op, Computed Out = Computed::All>
 struct UnaryOp {
   RTS86_ALWAYS_INLINE static T compute(CpuCore& c, T v) {
     if constexpr (Op == Unary::Not) return static_cast<T>(~v);
-    if constexpr (Flags) {
+    if constexpr (Out == Computed::All) {
       if constexpr (Op == Unary::Inc) return incFlags<T>(c, v);
       if constexpr (Op == Unary::Dec) return decFlags<T>(c, v);
       if constexpr (Op == Unary::Neg) return subFlags<T>(c, 0, v, 0);
     } else {
+      // Only NEG has a Carry form (INC and DEC keep CF): it borrows unless v is 0.
+      if constexpr (Out == Computed::Carry) setArith(c, v != 0 ? flag::CF : uint16_t{0});
       if constexpr (Op == Unary::Inc) return static_cast<T>(v + 1);
       if constexpr (Op == Unary::Dec) return static_cast<T>(v - 1);
       if constexpr (Op == Unary::Neg) return static_cast<T>(0 - v);
@@ -100,112 +116,96 @@ struct UnaryOp {
   }
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
-    if constexpr (Form == kRegisterForm) {
-      T& r = reg<T>(c, d.rm);
-      r = compute(c, r);
-    } else {
-      const Place p = place<Form>(c, d);
-      store<T>(c, p.base, p.off, compute(c, load<T>(c, p.base, p.off)));
-    }
+    modifyOperand<Form, T>(c, d, [&](T v) { return compute(c, v); });
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
 };
 
-enum class CountFrom : uint8_t { One, Cl, Immediate };
-
-template <typename T, CountFrom From>
-struct Shift {
+// MUL, IMUL (Signed) of the accumulator by the operand.
+template <typename T, bool Signed, Computed Out = Computed::All>
+struct Multiply {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
-    unsigned count = 1;
-    if constexpr (From == CountFrom::Cl) count = reg8(c, REG_CX);
-    if constexpr (From == CountFrom::Immediate) count = d.imm;
-    if constexpr (Form == kRegisterForm) {
-      T& r = reg<T>(c, d.rm);
-      r = shiftRotate<T>(c, d.reg, r, count);
-    } else {
-      const Place p = place<Form>(c, d);
-      store<T>(c, p.base, p.off, shiftRotate<T>(c, d.reg, load<T>(c, p.base, p.off), count));
-    }
-    return proceed<Form != kRegisterForm>(c, d, ip);
+    multiply<T, Signed, Out>(c, readOperand<Form, T>(c, d));
+    return proceed<false>(c, d, ip);
   }
 };
 
+// The register form of a family's handler computing CF alone.
+template <typename Family>
+constexpr DecodedFn kCarryOnly = &Family::template run<kRegisterForm>;
+
 // ---- Decoders -----------------------------------------------------------------------
-
-using FormTable = std::array<DecodedFn, kFormCount>;
-
-// An instruction of ModR/M operand, `immBytes` of immediate after it (taken into d.imm,
-// a byte sign-extended when `signExtend`), the handler of its form from `forms`, and its
-// flag use: it reads `reads`, sets `writes`, has `quiet` forms without the flags (or
-// none), and stores when its operand is in memory and `storesMemory`.
-struct ModRmForm {
-  const FormTable& forms;
-  const FormTable* quiet = nullptr;
-  uint16_t reads = 0;
-  uint16_t writes = flag::ARITHMETIC;
-  bool storesMemory = true;
-  unsigned immBytes = 0;
-  bool signExtend = false;
-};
-
-bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
-  const ModRmOperand m = parseModRm(in.op + 1, in.segment);
-  takeOperand(d, m);
-  const uint8_t* imm = in.op + 1 + m.bytes;
-  if (f.immBytes == 1) d.imm = f.signExtend ? signedByte(imm[0]) : imm[0];
-  if (f.immBytes == 2) d.imm = word(imm);
-  d.fn = f.forms[m.form];
-  d.end = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + f.immBytes);
-  *in.use = FlagUse{f.reads, f.writes, f.storesMemory && m.form != kRegisterForm,
-                    f.quiet != nullptr ? (*f.quiet)[m.form] : nullptr};
-  return true;
-}
 
 template <typename T>
 constexpr unsigned kImmBytes = sizeof(T);
 
-// The eight operations' immediate forms by flags (0 quiet, 1 with), size (0 byte, 1 word)
-// and reg field.
-using ImmediateTables = std::array<std::array<std::array<FormTable, 8>, 2>, 2>;
-template <bool Flags>
+// The eight operations' immediate forms by what they compute, size (0 byte, 1 word) and
+// reg field.
+template <Computed Out>
 constexpr std::array<std::array<FormTable, 8>, 2> immediateTables() {
   return {{
-      {kForms<AluImm<AluOp::Add, uint8_t, Flags>>, kForms<AluImm<AluOp::Or, uint8_t, Flags>>,
-       kForms<AluImm<AluOp::Adc, uint8_t, Flags>>, kForms<AluImm<AluOp::Sbb, uint8_t, Flags>>,
-       kForms<AluImm<AluOp::And, uint8_t, Flags>>, kForms<AluImm<AluOp::Sub, uint8_t, Flags>>,
-       kForms<AluImm<AluOp::Xor, uint8_t, Flags>>, kForms<AluImm<AluOp::Cmp, uint8_t, Flags>>},
-      {kForms<AluImm<AluOp::Add, uint16_t, Flags>>, kForms<AluImm<AluOp::Or, uint16_t, Flags>>,
-       kForms<AluImm<AluOp::Adc, uint16_t, Flags>>, kForms<AluImm<AluOp::Sbb, uint16_t, Flags>>,
-       kForms<AluImm<AluOp::And, uint16_t, Flags>>, kForms<AluImm<AluOp::Sub, uint16_t, Flags>>,
-       kForms<AluImm<AluOp::Xor, uint16_t, Flags>>, kForms<AluImm<AluOp::Cmp, uint16_t, Flags>>},
+      {kForms<AluImm<AluOp::Add, uint8_t, Out>>, kForms<AluImm<AluOp::Or, uint8_t, Out>>,
+       kForms<AluImm<AluOp::Adc, uint8_t, Out>>, kForms<AluImm<AluOp::Sbb, uint8_t, Out>>,
+       kForms<AluImm<AluOp::And, uint8_t, Out>>, kForms<AluImm<AluOp::Sub, uint8_t, Out>>,
+       kForms<AluImm<AluOp::Xor, uint8_t, Out>>, kForms<AluImm<AluOp::Cmp, uint8_t, Out>>},
+      {kForms<AluImm<AluOp::Add, uint16_t, Out>>, kForms<AluImm<AluOp::Or, uint16_t, Out>>,
+       kForms<AluImm<AluOp::Adc, uint16_t, Out>>, kForms<AluImm<AluOp::Sbb, uint16_t, Out>>,
+       kForms<AluImm<AluOp::And, uint16_t, Out>>, kForms<AluImm<AluOp::Sub, uint16_t, Out>>,
+       kForms<AluImm<AluOp::Xor, uint16_t, Out>>, kForms<AluImm<AluOp::Cmp, uint16_t, Out>>},
   }};
 }
-constexpr ImmediateTables kImmediateTables = {immediateTables<false>(), immediateTables<true>()};
+constexpr auto kImmediateAll = immediateTables<Computed::All>();
+constexpr auto kImmediateQuiet = immediateTables<Computed::None>();
+template <typename T>
+constexpr std::array<DecodedFn, 8> immediateCarry() {
+  return {kCarryOnly<AluImm<AluOp::Add, T, Computed::Carry>>,
+          kCarryOnly<AluImm<AluOp::Or, T, Computed::Carry>>,
+          kCarryOnly<AluImm<AluOp::Adc, T, Computed::Carry>>,
+          kCarryOnly<AluImm<AluOp::Sbb, T, Computed::Carry>>,
+          kCarryOnly<AluImm<AluOp::And, T, Computed::Carry>>,
+          kCarryOnly<AluImm<AluOp::Sub, T, Computed::Carry>>,
+          kCarryOnly<AluImm<AluOp::Xor, T, Computed::Carry>>,
+          kCarryOnly<AluImm<AluOp::Cmp, T, Computed::Carry>>};
+}
+constexpr std::array<std::array<DecodedFn, 8>, 2> kImmediateCarry = {immediateCarry<uint8_t>(),
+                                                                     immediateCarry<uint16_t>()};
 
 template <AluOp Op, typename T, bool ToReg>
 bool decodeAluRm(const DecodeInput& in, Decoded& d) {
   return decodeModRm(in, d,
-                     {kForms<AluRm<Op, T, ToReg>>, &kForms<AluRm<Op, T, ToReg, false>>,
-                      aluReads(Op), flag::ARITHMETIC, !ToReg && Op != AluOp::Cmp});
+                     {kForms<AluRm<Op, T, ToReg>>, &kForms<AluRm<Op, T, ToReg, Computed::None>>,
+                      aluReads(Op), flag::ARITHMETIC, !ToReg && Op != AluOp::Cmp, 0, false,
+                      kCarryOnly<AluRm<Op, T, ToReg, Computed::Carry>>});
 }
 
 // An instruction on the accumulator with an immediate (04h, A8h, ...), as the register
-// form of `full` and `quiet`.
-bool decodeAccumulator(const DecodeInput& in, Decoded& d, unsigned size, DecodedFn full,
-                       DecodedFn quiet, uint16_t reads) {
+// form of `Family` with each of the flags it may compute.
+template <template <Computed> typename Family>
+bool decodeAccumulator(const DecodeInput& in, Decoded& d, unsigned size, uint16_t reads) {
   d.rm = REG_AX;
   d.imm = size == 1 ? in.op[1] : word(in.op + 1);
-  d.fn = full;
+  d.fn = kForms<Family<Computed::All>>[kRegisterForm];
   d.end = static_cast<uint8_t>(in.prefixBytes + 1 + size);
-  *in.use = FlagUse{reads, flag::ARITHMETIC, false, quiet};
+  *in.use = FlagUse{reads, flag::ARITHMETIC, false, kForms<Family<Computed::None>>[kRegisterForm],
+                    kCarryOnly<Family<Computed::Carry>>};
   return true;
 }
 
 template <AluOp Op, typename T>
+struct AccumulatorAlu {
+  template <Computed Out>
+  using Family = AluImm<Op, T, Out>;
+};
+template <typename T>
+struct AccumulatorTest {
+  template <Computed Out>
+  using Family = Test<T, true, Out>;
+};
+
+template <AluOp Op, typename T>
 bool decodeAluAcc(const DecodeInput& in, Decoded& d) {
-  return decodeAccumulator(in, d, sizeof(T), kForms<AluImm<Op, T>>[kRegisterForm],
-                           kForms<AluImm<Op, T, false>>[kRegisterForm], aluReads(Op));
+  return decodeAccumulator<AccumulatorAlu<Op, T>::template Family>(in, d, sizeof(T), aluReads(Op));
 }
 
 template <typename T, bool SignExtended>
@@ -213,21 +213,22 @@ bool decodeAluGroup(const DecodeInput& in, Decoded& d) {
   const unsigned op = (in.op[1] >> 3) & 7u;
   const unsigned size = sizeof(T) - 1;
   return decodeModRm(in, d,
-                     {kImmediateTables[1][size][op], &kImmediateTables[0][size][op],
+                     {kImmediateAll[size][op], &kImmediateQuiet[size][op],
                       aluReads(static_cast<AluOp>(op)), flag::ARITHMETIC, op != 7,
-                      SignExtended ? 1 : kImmBytes<T>, SignExtended});
+                      SignExtended ? 1 : kImmBytes<T>, SignExtended, kImmediateCarry[size][op]});
 }
 
 template <typename T>
 bool decodeTestRm(const DecodeInput& in, Decoded& d) {
   return decodeModRm(
-      in, d, {kForms<Test<T, false>>, &kForms<Test<T, false, false>>, 0, flag::ARITHMETIC, false});
+      in, d,
+      {kForms<Test<T, false>>, &kForms<Test<T, false, Computed::None>>, 0, flag::ARITHMETIC, false,
+       0, false, kCarryOnly<Test<T, false, Computed::Carry>>});
 }
 
 template <typename T>
 bool decodeTestAcc(const DecodeInput& in, Decoded& d) {
-  return decodeAccumulator(in, d, sizeof(T), kForms<Test<T, true>>[kRegisterForm],
-                           kForms<Test<T, true, false>>[kRegisterForm], 0);
+  return decodeAccumulator<AccumulatorTest<T>::template Family>(in, d, sizeof(T), 0);
 }
 
 template <typename T, Unary Op>
@@ -235,7 +236,14 @@ ModRmForm unaryForm() {
   constexpr uint16_t writes = Op == Unary::Not   ? 0
                               : Op == Unary::Neg ? flag::ARITHMETIC
                                                  : flag::ARITHMETIC & ~flag::CF;
-  return {kForms<UnaryOp<T, Op>>, &kForms<UnaryOp<T, Op, false>>, 0, writes, true};
+  return {kForms<UnaryOp<T, Op>>,
+          &kForms<UnaryOp<T, Op, Computed::None>>,
+          0,
+          writes,
+          true,
+          0,
+          false,
+          Op == Unary::Neg ? kCarryOnly<UnaryOp<T, Op, Computed::Carry>> : nullptr};
 }
 
 // 40h-4Fh.
@@ -246,8 +254,8 @@ bool decodeIncDecRegister(const DecodeInput& in, Decoded& d) {
              : kForms<UnaryOp<uint16_t, Unary::Inc>>[kRegisterForm];
   d.end = static_cast<uint8_t>(in.prefixBytes + 1);
   *in.use = FlagUse{0, flag::ARITHMETIC & ~flag::CF, false,
-                    dec ? kForms<UnaryOp<uint16_t, Unary::Dec, false>>[kRegisterForm]
-                        : kForms<UnaryOp<uint16_t, Unary::Inc, false>>[kRegisterForm]};
+                    dec ? kForms<UnaryOp<uint16_t, Unary::Dec, Computed::None>>[kRegisterForm]
+                        : kForms<UnaryOp<uint16_t, Unary::Inc, Computed::None>>[kRegisterForm]};
   return true;
 }
 
@@ -260,31 +268,40 @@ bool decodeIncDecGroup(const DecodeInput& in, Decoded& d) {
   return false;
 }
 
-// F6h, F7h: TEST, NOT, NEG; MUL and the divisions are interpreted.
+template <typename T, bool Signed>
+ModRmForm multiplyForm() {
+  return {kForms<Multiply<T, Signed>>,
+          &kForms<Multiply<T, Signed, Computed::None>>,
+          0,
+          flag::ARITHMETIC,
+          false,
+          0,
+          false,
+          kCarryOnly<Multiply<T, Signed, Computed::Carry>>};
+}
+
+// F6h, F7h: TEST, NOT, NEG, MUL, IMUL; the divisions (which may raise the divide error)
+// are interpreted.
 template <typename T>
 bool decodeUnaryGroup(const DecodeInput& in, Decoded& d) {
   switch ((in.op[1] >> 3) & 7u) {
     case 0:
     case 1:
-      return decodeModRm(in, d,
-                         {kForms<Test<T, true>>, &kForms<Test<T, true, false>>, 0, flag::ARITHMETIC,
-                          false, kImmBytes<T>});
+      return decodeModRm(
+          in, d,
+          {kForms<Test<T, true>>, &kForms<Test<T, true, Computed::None>>, 0, flag::ARITHMETIC,
+           false, kImmBytes<T>, false, kCarryOnly<Test<T, true, Computed::Carry>>});
     case 2:
       return decodeModRm(in, d, unaryForm<T, Unary::Not>());
     case 3:
       return decodeModRm(in, d, unaryForm<T, Unary::Neg>());
+    case 4:
+      return decodeModRm(in, d, multiplyForm<T, false>());
+    case 5:
+      return decodeModRm(in, d, multiplyForm<T, true>());
     default:
       return false;
   }
-}
-
-// Shifts keep their flags (a count of 0 sets none, rotates only CF and OF): they read
-// them all, as far as liveness is concerned, and set none for certain.
-template <typename T, CountFrom From>
-bool decodeShift(const DecodeInput& in, Decoded& d) {
-  return decodeModRm(in, d,
-                     {kForms<Shift<T, From>>, nullptr, flag::ARITHMETIC, 0, true,
-                      From == CountFrom::Immediate ? 1u : 0u});
 }
 
 template <unsigned Row>
@@ -314,12 +331,7 @@ void installDecodedAlu(DecoderTable& t) {
   t[0x85] = decodeTestRm<uint16_t>;
   t[0xA8] = decodeTestAcc<uint8_t>;
   t[0xA9] = decodeTestAcc<uint16_t>;
-  t[0xD0] = decodeShift<uint8_t, CountFrom::One>;
-  t[0xD1] = decodeShift<uint16_t, CountFrom::One>;
-  t[0xD2] = decodeShift<uint8_t, CountFrom::Cl>;
-  t[0xD3] = decodeShift<uint16_t, CountFrom::Cl>;
-  t[0xC0] = decodeShift<uint8_t, CountFrom::Immediate>;
-  t[0xC1] = decodeShift<uint16_t, CountFrom::Immediate>;
+  installDecodedShifts(t);
   t[0xF6] = decodeUnaryGroup<uint8_t>;
   t[0xF7] = decodeUnaryGroup<uint16_t>;
   t[0xFE] = decodeIncDecGroup<uint8_t>;

@@ -130,6 +130,14 @@ class CodeCache final : public CodeWriteObserver {
 
   size_t blockBytes() const { return arenaUsed_; }
 
+  // The return links: a near CALL pushes the link to the block after it, and RET takes
+  // the last one pushed, so that a return finds its block without a lookup while calls
+  // and returns pair up (the link is checked as any is, so one that does not pair only
+  // costs the lookup). A ring of the last kReturnLinks; emptied with the cache.
+  static constexpr unsigned kReturnLinks = 16;
+  void pushReturnLink(const Block*& link) { returnLinks_[returnTop_++ % kReturnLinks] = &link; }
+  const Block*& popReturnLink() { return *returnLinks_[--returnTop_ % kReturnLinks]; }
+
  private:
   void dropPage(uint32_t page);
   void clear();
@@ -144,6 +152,10 @@ class CodeCache final : public CodeWriteObserver {
   size_t arenaLeft_ = 0;
   size_t arenaUsed_ = 0;
   std::byte* arenaNext_ = nullptr;
+  // Where the return ring points when no call has pushed a link: a link of its own.
+  const Block* noReturnLink_ = &kNoBlock;
+  std::array<const Block**, kReturnLinks> returnLinks_;
+  unsigned returnTop_ = 0;
 };
 
 }  // namespace rts86::host

@@ -69,15 +69,17 @@ uint16_t jumpBack(CpuCore& c, const Decoded& d, uint16_t ip) {
 }
 constexpr TransferForms kJumpForms{nullptr, nullptr, &jumpBack};
 // The push may store into decoded code: the attention bits then keep transferTo out.
+// Its way 1 links to the block after it, for the RET that comes back there.
 uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
   push16(c, next(d, ip));
+  c.code.pushReturnLink(linksAfter(d).to[1]);
   return transferTo(c, d, target(d, ip), 0);
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
   const uint16_t to = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + d.imm);
-  return transferTo(c, d, to, 0);
+  return transferThrough(c, c.code.popReturnLink(), to, c.budget);
 }
 
 constexpr uint8_t kIretOpcode = 0xCF;

@@ -184,14 +184,16 @@ inline constexpr std::array<DecodedFn, kFormCount> kForms = makeFormTable<Family
 
 // What a decoded instruction does with the arithmetic flags, for the block's flag
 // liveness: the flags it reads and those it sets whatever their values, and, when its
-// flags are not needed, a handler that computes the same without them. An exit point is
-// an instruction after which the block may end early (a store, which may reach decoded
+// flags are not needed, a handler that computes the same without them, and, when CF
+// alone of them is, one that computes CF only (Computed::Carry). An exit point is an
+// instruction after which the block may end early (a store, which may reach decoded
 // code; an INT): every flag is needed after it. The defaults claim the worst.
 struct FlagUse {
   uint16_t reads = flag::ARITHMETIC;
   uint16_t writes = 0;
   bool exitPoint = true;
   DecodedFn quiet = nullptr;
+  DecodedFn carryOnly = nullptr;
 };
 
 // An instruction's bytes as its decoder sees them, and where it tells its flag use.
@@ -277,7 +279,7 @@ inline void takeOperand(Decoded& d, const ModRmOperand& m) {
 // A FamilyDecoder (CpuCore.h) decodes the instruction into `d` (handler, operands,
 // length) and returns true, or returns false to leave it to the interpreter.
 
-void installDecodedAlu(DecoderTable& t);
+void installDecodedAlu(DecoderTable& t);  // and the shifts
 void installDecodedMoves(DecoderTable& t);
 void installDecodedControl(DecoderTable& t);
 

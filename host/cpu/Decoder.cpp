@@ -105,8 +105,9 @@ namespace {
 
 // Flag liveness, from the block's end back: every flag is needed after the last entry
 // and after an exit point; an entry none of whose flags a later one reads before setting
-// it again takes its quiet handler. Returns whether any did; `exact` keeps the handlers
-// with their flags, for a block cut short by the budget.
+// it again takes its quiet handler, one whose CF alone is read its carry-only handler.
+// Returns whether any did; `exact` keeps the handlers with their flags, for a block cut
+// short by the budget.
 bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
                    const std::array<FlagUse, kMaxBlockInstructions>& uses, unsigned count,
                    std::array<DecodedFn, kMaxBlockInstructions>& exact) {
@@ -116,8 +117,10 @@ bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
     const FlagUse& u = uses[i];
     exact[i] = entries[i].fn;
     if (u.exitPoint) needed = flag::ARITHMETIC;
-    if (u.quiet != nullptr && (needed & u.writes) == 0) {
-      entries[i].fn = u.quiet;
+    const uint16_t live = needed & u.writes;
+    const DecodedFn lighter = live == 0 ? u.quiet : live == flag::CF ? u.carryOnly : nullptr;
+    if (lighter != nullptr) {
+      entries[i].fn = lighter;
       any = true;
     }
     needed = static_cast<uint16_t>((needed & ~u.writes) | u.reads);

@@ -23,6 +23,12 @@ inline constexpr std::array<uint8_t, 256> kParity = makeParityTable();
 
 template <typename T>
 constexpr unsigned kBits = sizeof(T) * 8;
+
+// The flags a specialised handler computes, as flag liveness asks: every flag the
+// instruction writes (All), none (None), or CF alone (Carry). A Carry handler of an
+// instruction that writes all six may leave any value in the other five, which no later
+// instruction reads before they are written again.
+enum class Computed : uint8_t { All, None, Carry };
 template <typename T>
 constexpr uint32_t kSign = 1u << (kBits<T> - 1);
 
@@ -70,42 +76,94 @@ RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
   return static_cast<uint16_t>(((ax >> 8) & kLahfFlags) | (uint32_t{of} << 11));
 }
 
-// a + b + carry into a; returns the flags.
+// One host instruction `op` (add, sub, inc, dec, and with CF loaded from `carry` first,
+// adc, sbb, inc, dec; its size suffix included) on `a` (and `b`), then the flags.
+#define RTS86_HOST_OP(op, a_reg, b_reg)            \
+  asm(op " %[b], %[a]\n\tlahf\n\tseto %[of]"       \
+      : [a] "+" a_reg(a), "=&a"(ax), [of] "=q"(of) \
+      : [b] b_reg(b)                               \
+      : "cc")
+#define RTS86_HOST_CARRY_OP(op, a_reg, b_reg)                        \
+  asm("shrl $1, %[cf]\n\t" op " %[b], %[a]\n\tlahf\n\tseto %[of]"    \
+      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of) \
+      : [b] b_reg(b)                                                 \
+      : "cc")
+#define RTS86_HOST_CARRY_UNARY(op, a_reg)                            \
+  asm("shrl $1, %[cf]\n\t" op " %[a]\n\tlahf\n\tseto %[of]"          \
+      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of) \
+      :                                                              \
+      : "cc")
+
+// a + b + carry (bit 0 of `carry`) into a; returns the flags. A carry known to be 0 is
+// not loaded.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
   uint32_t ax;
   uint8_t of;
+  const bool noCarry = __builtin_constant_p(carry) && carry == 0;
   if constexpr (sizeof(T) == 1) {
-    asm("shrl $1, %[cf]\n\tadcb %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+q"(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of)
-        : [b] "q"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("addb", "q", "q");
+    } else {
+      RTS86_HOST_CARRY_OP("adcb", "q", "q");
+    }
   } else {
-    asm("shrl $1, %[cf]\n\tadcw %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+r"(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of)
-        : [b] "r"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("addw", "r", "r");
+    } else {
+      RTS86_HOST_CARRY_OP("adcw", "r", "r");
+    }
   }
   return fromHostFlags(ax, of);
 }
-// a - b - borrow into a; returns the flags.
+// a - b - borrow (bit 0 of `borrow`) into a; returns the flags. A borrow known to be 0
+// is not loaded.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
   uint32_t ax;
   uint8_t of;
+  [[maybe_unused]] uint32_t carry = borrow;
+  const bool noCarry = __builtin_constant_p(borrow) && borrow == 0;
   if constexpr (sizeof(T) == 1) {
-    asm("shrl $1, %[cf]\n\tsbbb %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+q"(a), [cf] "+r"(borrow), "=&a"(ax), [of] "=q"(of)
-        : [b] "q"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("subb", "q", "q");
+    } else {
+      RTS86_HOST_CARRY_OP("sbbb", "q", "q");
+    }
   } else {
-    asm("shrl $1, %[cf]\n\tsbbw %[b], %[a]\n\tlahf\n\tseto %[of]"
-        : [a] "+r"(a), [cf] "+r"(borrow), "=&a"(ax), [of] "=q"(of)
-        : [b] "r"(b)
-        : "cc");
+    if (noCarry) {
+      RTS86_HOST_OP("subw", "r", "r");
+    } else {
+      RTS86_HOST_CARRY_OP("sbbw", "r", "r");
+    }
   }
   return fromHostFlags(ax, of);
 }
+// a + 1 or a - 1 into a, CF kept as bit 0 of `carry` says, as the host's INC and DEC keep
+// it; returns the flags.
+template <typename T, bool Increment>
+RTS86_ALWAYS_INLINE uint16_t incDecOnHost(T& a, uint32_t carry) {
+  uint32_t ax;
+  uint8_t of;
+  if constexpr (sizeof(T) == 1) {
+    if constexpr (Increment) {
+      RTS86_HOST_CARRY_UNARY("incb", "q");
+    } else {
+      RTS86_HOST_CARRY_UNARY("decb", "q");
+    }
+  } else {
+    if constexpr (Increment) {
+      RTS86_HOST_CARRY_UNARY("incw", "r");
+    } else {
+      RTS86_HOST_CARRY_UNARY("decw", "r");
+    }
+  }
+  return fromHostFlags(ax, of);
+}
+#undef RTS86_HOST_OP
+#undef RTS86_HOST_CARRY_OP
+#undef RTS86_HOST_CARRY_UNARY
+
 // SF, ZF and PF of a result.
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t szpOnHost(T r) {
@@ -119,6 +177,10 @@ RTS86_ALWAYS_INLINE uint16_t szpOnHost(T r) {
 }
 #endif
 
+// The carry and the borrow below are bit 0 of their argument (where CF is in
+// CpuCore::arith): the other bits are ignored, so arith itself can be passed.
+static_assert(flag::CF == 1);
+
 // Addition a + b + carry; sets all six arithmetic flags.
 template <typename T>
 RTS86_ALWAYS_INLINE T addFlags(CpuCore& c, T a, T b, uint32_t carry) {
@@ -126,6 +188,7 @@ RTS86_ALWAYS_INLINE T addFlags(CpuCore& c, T a, T b, uint32_t carry) {
   setArith(c, addOnHost<T>(a, b, carry));
   return a;
 #else
+  carry &= 1u;
   setArith(c, addFlagsPortable<T>(a, b, carry));
   return static_cast<T>(a + b + carry);
 #endif
@@ -138,6 +201,7 @@ RTS86_ALWAYS_INLINE T subFlags(CpuCore& c, T a, T b, uint32_t borrow) {
   setArith(c, subOnHost<T>(a, b, borrow));
   return a;
 #else
+  borrow &= 1u;
   setArith(c, subFlagsPortable<T>(a, b, borrow));
   return static_cast<T>(a - b - borrow);
 #endif
@@ -156,19 +220,25 @@ RTS86_ALWAYS_INLINE T logicFlags(CpuCore& c, T res) {
 }
 
 // INC and DEC leave CF as it was.
-template <typename T>
-RTS86_ALWAYS_INLINE T incFlags(CpuCore& c, T a) {
+template <typename T, bool Increment>
+RTS86_ALWAYS_INLINE T incDecFlags(CpuCore& c, T a) {
+#ifdef RTS86_HOST_FLAGS
+  setArith(c, incDecOnHost<T, Increment>(a, c.arith));
+  return a;
+#else
   const uint16_t cf = c.arith & flag::CF;
-  const T r = addFlags<T>(c, a, 1, 0);
+  const T r = Increment ? addFlags<T>(c, a, 1, 0) : subFlags<T>(c, a, 1, 0);
   setArith(c, flag::CF, cf);
   return r;
+#endif
+}
+template <typename T>
+RTS86_ALWAYS_INLINE T incFlags(CpuCore& c, T a) {
+  return incDecFlags<T, true>(c, a);
 }
 template <typename T>
 RTS86_ALWAYS_INLINE T decFlags(CpuCore& c, T a) {
-  const uint16_t cf = c.arith & flag::CF;
-  const T r = subFlags<T>(c, a, 1, 0);
-  setArith(c, flag::CF, cf);
-  return r;
+  return incDecFlags<T, false>(c, a);
 }
 
 // The eight ALU operations in their encoding order (the reg field of 80h-83h, bits 3-5
@@ -179,8 +249,8 @@ template <AluOp Op, typename T>
 RTS86_ALWAYS_INLINE T aluCompute(CpuCore& c, T a, T b) {
   if constexpr (Op == AluOp::Add) return addFlags<T>(c, a, b, 0);
   if constexpr (Op == AluOp::Or) return logicFlags<T>(c, static_cast<T>(a | b));
-  if constexpr (Op == AluOp::Adc) return addFlags<T>(c, a, b, c.arith & flag::CF);
-  if constexpr (Op == AluOp::Sbb) return subFlags<T>(c, a, b, c.arith & flag::CF);
+  if constexpr (Op == AluOp::Adc) return addFlags<T>(c, a, b, c.arith);
+  if constexpr (Op == AluOp::Sbb) return subFlags<T>(c, a, b, c.arith);
   if constexpr (Op == AluOp::And) return logicFlags<T>(c, static_cast<T>(a & b));
   if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) return subFlags<T>(c, a, b, 0);
   if constexpr (Op == AluOp::Xor) return logicFlags<T>(c, static_cast<T>(a ^ b));

@@ -1,8 +1,6 @@
 // The F6h/F7h group: TEST with an immediate, NOT, NEG, MUL, IMUL, DIV, IDIV.
 //
-// Flags. MUL and IMUL set CF and OF when the upper half of the product is significant;
-// SF, ZF, PF and AF are undefined on the 8086: this processor sets SF, ZF and PF from
-// the lower half and clears AF. DIV and IDIV leave every flag as it was (all undefined).
+// MUL and IMUL: Multiply.h. DIV and IDIV leave every flag as it was (all undefined).
 //
 // The divide error (interrupt 0) comes when the divisor is 0 or the quotient does not
 // fit; as on the 8086, IDIV's quotient must lie in -127..127 (-32767..32767), and the
@@ -10,61 +8,16 @@
 // of the faulting division instead). The destination registers are left unchanged.
 
 #include <cstdint>
-#include <type_traits>
 
 #include "host/cpu/CpuCore.h"
 #include "host/cpu/Flags.h"
 #include "host/cpu/ModRm.h"
+#include "host/cpu/Multiply.h"
 
 namespace rts86::host {
 namespace {
 
 constexpr uint8_t kDivideErrorVector = 0;
-
-template <typename T>
-using Signed = std::conditional_t<sizeof(T) == 1, int8_t, int16_t>;
-
-template <typename T>
-RTS86_ALWAYS_INLINE void mulFlags(CpuCore& c, T low, bool upperSignificant) {
-  const uint16_t cfOf = upperSignificant ? (flag::CF | flag::OF) : 0;
-  setArith(c, static_cast<uint16_t>(szpFlags(low) | cfOf));
-}
-
-// The double-width accumulator: AX for bytes, DX:AX for words.
-template <typename T>
-RTS86_ALWAYS_INLINE uint32_t wideAccumulator(CpuCore& c) {
-  if constexpr (sizeof(T) == 1) {
-    return reg16(c, REG_AX);
-  } else {
-    return (uint32_t{reg16(c, REG_DX)} << 16) | reg16(c, REG_AX);
-  }
-}
-template <typename T>
-RTS86_ALWAYS_INLINE void setWideAccumulator(CpuCore& c, uint32_t low, uint32_t high) {
-  if constexpr (sizeof(T) == 1) {
-    reg16(c, REG_AX) = static_cast<uint16_t>((low & 0xFF) | ((high & 0xFF) << 8));
-  } else {
-    reg16(c, REG_AX) = static_cast<uint16_t>(low);
-    reg16(c, REG_DX) = static_cast<uint16_t>(high);
-  }
-}
-
-template <typename T>
-void mul(CpuCore& c, T src) {
-  const uint32_t p = uint32_t{reg<T>(c, REG_AX)} * src;
-  const uint32_t high = p >> kBits<T>;
-  setWideAccumulator<T>(c, p, high);
-  mulFlags<T>(c, static_cast<T>(p), high != 0);
-}
-
-template <typename T>
-void imul(CpuCore& c, T src) {
-  const int32_t p =
-      int32_t{static_cast<Signed<T>>(reg<T>(c, REG_AX))} * static_cast<Signed<T>>(src);
-  const auto up = static_cast<uint32_t>(p);
-  setWideAccumulator<T>(c, up, up >> kBits<T>);
-  mulFlags<T>(c, static_cast<T>(up), p != static_cast<Signed<T>>(p));
-}
 
 // The divisions return false for the divide error.
 template <typename T>
@@ -78,7 +31,7 @@ bool div(CpuCore& c, T src) {
 template <typename T>
 bool idiv(CpuCore& c, T src) {
   constexpr int64_t kMaxQuotient = (int64_t{1} << (kBits<T> - 1)) - 1;
-  const int64_t divisor = static_cast<Signed<T>>(src);
+  const int64_t divisor = static_cast<SignedOf<T>>(src);
   const uint32_t raw = wideAccumulator<T>(c);
   const int64_t dividend =
       sizeof(T) == 1 ? int64_t{static_cast<int16_t>(raw)} : int64_t{static_cast<int32_t>(raw)};
@@ -106,10 +59,10 @@ uint16_t unaryGroup(CpuCore& c, uint16_t ip) {
       writeRm<T>(c, m, subFlags<T>(c, 0, readRm<T>(c, m), 0));
       return ip;
     case 4:
-      mul<T>(c, readRm<T>(c, m));
+      multiply<T, false>(c, readRm<T>(c, m));
       return ip;
     case 5:
-      imul<T>(c, readRm<T>(c, m));
+      multiply<T, true>(c, readRm<T>(c, m));
       return ip;
     case 6:
       return div<T>(c, readRm<T>(c, m)) ? ip : interruptAt(c, ip, kDivideErrorVector);

@@ -40,6 +40,9 @@ const MulDivCase kMulDivCases[] = {
     {"ImulByteOverflow", {0xF6, 0xEB}, 0x0040, 0, 0x0002, 0x0080, 0, true},
     {"ImulWordNegative", {0xF7, 0xEB}, 0x8000, 0, 0xFFFF, 0x8000, 0x0000, true},
     {"ImulWordFits", {0xF7, 0xEB}, 0xFFFD, 0, 0x0003, 0xFFF7, 0xFFFF, false},
+    // The operand is the accumulator itself.
+    {"MulByteOfAl", {0xF6, 0xE0}, 0x00F0, 0x1111, 0, 0xE100, 0x1111, true},
+    {"ImulWordOfAx", {0xF7, 0xE8}, 0xFFFF, 0x1234, 0, 0x0001, 0x0000, false},
     {"DivByte", {0xF6, 0xF3}, 0x0107, 0, 0x0010, 0x0710, 0, false},
     {"DivWord", {0xF7, 0xF3}, 0x0005, 0x0001, 0x0010, 0x1000, 0x0005, false},
     {"IdivByteTruncatesTowardZero", {0xF6, 0xFB}, 0xFFF9, 0, 0x0002, 0xFFFD, 0, false},
@@ -56,6 +59,22 @@ const MulDivCase kMulDivCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest, ::testing::ValuesIn(kMulDivCases), CaseName());
+
+// A word at offset FFFFh has its high byte at offset 0; SF, ZF and PF come from the low
+// half of the product.
+class MulMemoryTest : public CpuFixture {};
+
+TEST_F(MulMemoryTest, WordAtTheEndOfTheSegmentWraps) {
+  load({0xF7, 0x27});  // mul word [bx]
+  regs.bx() = 0xFFFF;
+  regs.ax() = 0x0100;
+  mem.write8(kDataSeg, 0xFFFF, 0x02);
+  mem.write8(kDataSeg, 0x0000, 0x01);
+  step();
+  EXPECT_EQ(regs.ax(), 0x0200);
+  EXPECT_EQ(regs.dx(), 0x0001);
+  EXPECT_EQ(arithmeticFlags(), flag::CF | flag::OF | flag::PF);
+}
 
 struct DivideErrorCase {
   const char* name;

@@ -78,6 +78,36 @@ const ShiftCase kShiftCases[] = {
     {"ShlByImmediate", {0xC1, 0xE0, 0x04}, 0x0123, 0, 0, 0x1230, 0, CF | ZF | SF},
     {"RorByteByImmediate", {0xC0, 0xC8, 0x04}, 0x0012, 0, 0, 0x0021, 0, CF},
     {"SalAliasSlash6", {0xD1, 0xF0}, 0x4000, 0, 0, 0x8000, OF | SF | PF, kAll},
+    // Each operation by an immediate: the count is used whole there too.
+    {"SalByteByImmediate", {0xC0, 0xF0, 0x01}, 0x0081, 0, 0, 0x0002, CF | OF, kAll},
+    {"ShrWordByImmediate16", {0xC1, 0xE8, 0x10}, 0x8000, 0, 0, 0x0000, CF | ZF | PF, kAll},
+    {"SarWordByImmediate17FillsSign", {0xC1, 0xF8, 0x11}, 0x8000, 0, 0, 0xFFFF, CF | SF | PF, kAll},
+    {"RolWordByImmediate", {0xC1, 0xC0, 0x04}, 0x1234, 0, 0, 0x2341, CF | OF, kCO},
+    {"RclWordByImmediate17KeepsOperandAndCarry",
+     {0xC1, 0xD0, 0x11},
+     0x1234,
+     0,
+     CF,
+     0x1234,
+     CF | OF,
+     kCO},
+    {"RcrByteByImmediateThroughCarry", {0xC0, 0xD8, 0x02}, 0x0001, 0, CF, 0x00C0, 0, kCO},
+    {"RotateByImmediateLeavesOtherFlags",
+     {0xC1, 0xC8, 0x01},
+     0x0002,
+     0,
+     ZF | SF | AF | PF,
+     0x0001,
+     ZF | SF | AF | PF,
+     kAll},
+    {"ImmediateZeroChangesNothing",
+     {0xC1, 0xE0, 0x00},
+     0x8000,
+     0,
+     CF | OF | ZF,
+     0x8000,
+     CF | OF | ZF,
+     kAll},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShiftTest, ::testing::ValuesIn(kShiftCases), CaseName());
@@ -91,6 +121,18 @@ TEST_F(ShiftMemoryTest, ImmediateComesAfterTheDisplacement) {
   step();
   EXPECT_EQ(mem.read16(kDataSeg, 0x0012), 0x0808);
   EXPECT_EQ(regs.ip, kCodeStart + 4);
+}
+
+// A word at offset FFFFh has its high byte at offset 0 of the segment.
+TEST_F(ShiftMemoryTest, WordAtTheEndOfTheSegmentWraps) {
+  load({0xD1, 0x27});  // shl word [bx], 1
+  regs.bx() = 0xFFFF;
+  mem.write8(kDataSeg, 0xFFFF, 0x81);
+  mem.write8(kDataSeg, 0x0000, 0x40);
+  step();
+  EXPECT_EQ(mem.read8(kDataSeg, 0xFFFF), 0x02);
+  EXPECT_EQ(mem.read8(kDataSeg, 0x0000), 0x81);
+  EXPECT_EQ(arithmeticFlags(), OF | SF);
 }
 
 }  // namespace

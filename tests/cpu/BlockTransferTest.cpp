@@ -1,7 +1,9 @@
-// Conditional transfers inside a block: taken, they leave the block there; not taken,
-// the block goes on. Transfers back to their own block's start run it again directly. Each program runs whole, one instruction at a time, and cut by the
-// budget after every one of its instructions, and all end alike: the same registers and
-// flags, the same count of instructions, and each cut at the IP stepping reached.
+// Transfers between blocks, through links and without: conditional transfers inside a
+// block (taken, they leave the block there; not taken, the block goes on), transfers
+// back to their own block's start (which run it again directly), and returns found
+// through the links their calls pushed, paired or not. Each program runs whole, one instruction at
+// a time, and cut by the budget after every one of its instructions, and all end alike: the same
+// registers and flags, the same count of instructions, and each cut at the IP stepping reached.
 
 #include <vector>
 
@@ -10,9 +12,9 @@
 namespace rts86::host::test {
 namespace {
 
-struct SideExitCase {
+struct TransferCase {
   const char* name;
-  std::vector<uint8_t> code;  // ends with HLT
+  std::vector<uint8_t> code;  // halts
 };
 
 void prepare(Cpu& target, AddressSpace& space, const std::vector<uint8_t>& code) {
@@ -50,9 +52,9 @@ Stepped stepToHalt(const std::vector<uint8_t>& code) {
   return s;
 }
 
-class SideExitTest : public ::testing::TestWithParam<SideExitCase> {};
+class BlockTransferTest : public ::testing::TestWithParam<TransferCase> {};
 
-TEST_P(SideExitTest, WholeRunEndsAsStepping) {
+TEST_P(BlockTransferTest, WholeRunEndsAsStepping) {
   const Stepped stepped = stepToHalt(GetParam().code);
   AddressSpace space;
   Cpu cpu{space};
@@ -64,7 +66,7 @@ TEST_P(SideExitTest, WholeRunEndsAsStepping) {
   EXPECT_EQ(cpu.regs().flags, stepped.end.flags);
 }
 
-TEST_P(SideExitTest, EveryBudgetCutResumesExactly) {
+TEST_P(BlockTransferTest, EveryBudgetCutResumesExactly) {
   const Stepped stepped = stepToHalt(GetParam().code);
   for (size_t k = 1; k <= stepped.ips.size(); ++k) {
     SCOPED_TRACE(k);
@@ -83,7 +85,7 @@ TEST_P(SideExitTest, EveryBudgetCutResumesExactly) {
   }
 }
 
-const SideExitCase kSideExitCases[] = {
+const TransferCase kTransferCases[] = {
     // mov cx, 5; L: dec cx; jz done; add ax, cx; jmp L; done: hlt
     {"CountdownLeavingFromInside",
      {0xB9, 0x05, 0x00, 0x49, 0x74, 0x04, 0x01, 0xC8, 0xEB, 0xF9, 0xF4}},
@@ -105,9 +107,19 @@ const SideExitCase kSideExitCases[] = {
      {0x40, 0x2E, 0xC6, 0x06, 0x00, 0x01, 0x43, 0x49, 0x75, 0xF6, 0xF4}},
     // L: sub ax, 1; jz out; dec cx; jnz L; out: hlt (two exits in one loop body)
     {"TwoExitsInALoop", {0x2D, 0x01, 0x00, 0x74, 0x03, 0x49, 0x75, 0xF8, 0xF4}},
+    // mov cx, 20; call F; hlt; F: dec cx; jz +3; call F; inc ax; ret (calls nested
+    // deeper than the links kept for their returns)
+    {"ReturnsDeeperThanTheirLinks",
+     {0xB9, 0x14, 0x00, 0xE8, 0x01, 0x00, 0xF4, 0x49, 0x74, 0x03, 0xE8, 0xFA, 0xFF, 0x40, 0xC3}},
+    // mov cx, 2; L: call F; inc ax; inc bx; dec cx; jnz L; hlt; F: cmp cx, 1; jnz +7;
+    // pop dx; add dx, 1; push dx; ret; nop; ret (the second return skips the INC AX: its
+    // link, set by the first, no longer holds)
+    {"ReturnElsewhereThanTheLastTime",
+     {0xB9, 0x02, 0x00, 0xE8, 0x06, 0x00, 0x40, 0x43, 0x49, 0x75, 0xF8, 0xF4, 0x83,
+      0xF9, 0x01, 0x75, 0x07, 0x5A, 0x83, 0xC2, 0x01, 0x52, 0xC3, 0x90, 0xC3}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SideExitTest, ::testing::ValuesIn(kSideExitCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BlockTransferTest, ::testing::ValuesIn(kTransferCases), CaseName());
 
 }  // namespace
 }  // namespace rts86::host::test

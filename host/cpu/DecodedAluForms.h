@@ -1,0 +1,59 @@
+#pragma once
+// What the decoders of the ALU and shift instructions share: an instruction of a ModR/M
+// operand decoded with the handlers of its forms and its flag use.
+
+#include <array>
+
+#include "host/cpu/DecodedOperands.h"
+
+namespace rts86::host {
+
+using FormTable = std::array<DecodedFn, kFormCount>;
+
+// An instruction of ModR/M operand, `immBytes` of immediate after it (taken into d.imm,
+// a byte sign-extended when `signExtend`), the handler of its form from `forms`, and its
+// flag use: it reads `reads`, sets `writes`, has `quiet` forms without the flags (or
+// none) and a `carryOnly` register form computing CF alone (or none), and stores when its
+// operand is in memory and `storesMemory`.
+struct ModRmForm {
+  const FormTable& forms;
+  const FormTable* quiet = nullptr;
+  uint16_t reads = 0;
+  uint16_t writes = flag::ARITHMETIC;
+  bool storesMemory = true;
+  unsigned immBytes = 0;
+  bool signExtend = false;
+  DecodedFn carryOnly = nullptr;
+};
+
+// Replaces the rm operand of form Form with `compute` of it (a read-modify-write).
+template <unsigned Form, typename T, typename Compute>
+RTS86_ALWAYS_INLINE void modifyOperand(CpuCore& c, const Decoded& d, Compute compute) {
+  if constexpr (Form == kRegisterForm) {
+    T& r = reg<T>(c, d.rm);
+    r = compute(r);
+  } else {
+    const Place p = place<Form>(c, d);
+    store<T>(c, p.base, p.off, compute(load<T>(c, p.base, p.off)));
+  }
+}
+
+inline bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
+  const ModRmOperand m = parseModRm(in.op + 1, in.segment);
+  takeOperand(d, m);
+  const uint8_t* imm = in.op + 1 + m.bytes;
+  if (f.immBytes == 1) d.imm = f.signExtend ? signedByte(imm[0]) : imm[0];
+  if (f.immBytes == 2) d.imm = word(imm);
+  d.fn = f.forms[m.form];
+  d.end = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + f.immBytes);
+  const bool inRegister = m.form == kRegisterForm;
+  *in.use = FlagUse{f.reads, f.writes, f.storesMemory && !inRegister,
+                    f.quiet != nullptr ? (*f.quiet)[m.form] : nullptr,
+                    inRegister ? f.carryOnly : nullptr};
+  return true;
+}
+
+// D0h-D3h, C0h, C1h; DecodedShiftOps.cpp.
+void installDecodedShifts(DecoderTable& t);
+
+}  // namespace rts86::host
