@@ -134,19 +134,18 @@ __attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d
   return afterInterrupt<Last>(c, d, ip, cs);
 }
 
-// A counted entry's common case, where its word wraps neither inside its segment nor at
-// 1 MiB, lies outside decoded code, and nothing asks the run loop to look (TF, a stop
-// request): the countdown stored and true where it stays above 0; false, nothing
-// done, where the entry is to be called (callHostEntry then does it all).
+// A counted entry's common case, its word (which wraps nowhere: kSlotCounted) outside
+// decoded code and nothing asking the run loop to look (TF, a stop request): the
+// countdown stored and true where it stays above 0; false, nothing done, where the entry
+// is to be called (callHostEntry then does it all).
 RTS86_ALWAYS_INLINE bool countedDown(CpuCore& c, const HostEntryRecord& entry) {
-  const uint32_t at = AddressSpace::linear(entry.counterSegment, entry.counterOffset);
+  const uint32_t at = entry.counterLinear;
   uint16_t count;
   std::memcpy(&count, c.mem + at, 2);
   count = static_cast<uint16_t>(count - 1);
   uint16_t marks;
   std::memcpy(&marks, c.codeMap + at, 2);
-  if (static_cast<int16_t>(count) <= 0 || entry.counterOffset == 0xFFFF ||
-      at == AddressSpace::kMask || marks != 0 || (c.regs.flags & flag::TF) != 0 ||
+  if (static_cast<int16_t>(count) <= 0 || marks != 0 || (c.regs.flags & flag::TF) != 0 ||
       c.stopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
     return false;
   }
@@ -199,11 +198,14 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   const uint32_t raw = vectorAt(c, n);
   const VectorSlot& slot = c.vectors[n];
   if (slot.key != (raw | kSlotValid)) [[unlikely]] {
-    if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
-      if (slot.entry->counted && countedDown(c, *slot.entry)) [[likely]] {
+    if (slot.key == (raw | kSlotValid | kSlotHostEntry | kSlotCounted)) {
+      if (countedDown(c, *slot.entry)) [[likely]] {
         if constexpr (Last) return transferTo(c, d, next(d, ip), 0);
         return proceed<false>(c, d, ip);
       }
+      return interruptToEntry<Last>(c, d, ip, *slot.entry);
+    }
+    if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
       return interruptToEntry<Last>(c, d, ip, *slot.entry);
     }
     return interruptThroughVector<Last>(c, d, ip);
