@@ -50,7 +50,10 @@ void detachStartupEntry(Cpu& cpu, uint16_t codeSegment) {
 void attachResidentEntries(Cpu& cpu, const Resident& resident) {
   auto* context = const_cast<Resident*>(&resident);
   cpu.addHostEntry(resident.codeSegment(), layout::SERVICE_ENTRY, serviceEntry, context);
-  cpu.addHostEntry(resident.codeSegment(), layout::STATEMENT_ENTRY, statementEntry, context);
+  // The statement interrupt's fast path is the countdown's decrement alone: the CPU
+  // makes it, and calls the entry where the countdown runs out.
+  cpu.addCountedHostEntry(resident.codeSegment(), layout::STATEMENT_ENTRY, resident.codeSegment(),
+                          layout::debug_state::COUNTDOWN, statementEntry, context);
 }
 
 }  // namespace rts86::host

@@ -48,11 +48,26 @@ class AddressSpace {
       observer_->codeWritten(at, 1);
     }
   }
+  // A word that wraps neither inside its segment nor at 1 MiB is taken at once (one look
+  // at the code map for both bytes); otherwise byte by byte.
   uint16_t read16(uint16_t segment, uint16_t offset) const {
+    const uint32_t at = linear(segment, offset);
+    if (offset != 0xFFFF && at != kMask) [[likely]] {
+      return static_cast<uint16_t>(bytes_[at] | (bytes_[at + 1] << 8));
+    }
     return static_cast<uint16_t>(read8(segment, offset) |
                                  (read8(segment, static_cast<uint16_t>(offset + 1)) << 8));
   }
   void write16(uint16_t segment, uint16_t offset, uint16_t value) {
+    const uint32_t at = linear(segment, offset);
+    if (offset != 0xFFFF && at != kMask) [[likely]] {
+      bytes_[at] = static_cast<uint8_t>(value);
+      bytes_[at + 1] = static_cast<uint8_t>(value >> 8);
+      if ((codeMap_[at] | codeMap_[at + 1]) != 0) [[unlikely]] {
+        observer_->codeWritten(at, 2);
+      }
+      return;
+    }
     write8(segment, offset, static_cast<uint8_t>(value));
     write8(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
   }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "host/cpu/Cpu.h"
@@ -161,6 +162,55 @@ void BM_RepMovsw(benchmark::State& s) {
   runProgram(s, code, double{kRuns});  // items: REP MOVSW instructions of 512 bytes
   s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * kRuns * 512);
 }
+// REPE CMPSW over two 64 KiB blocks (DS:0 and ES:0) that differ only in the last word
+// the comparison reaches: upward at FFFEh, downward (from FFFEh, DF set) at 0. Items are
+// bytes compared, beside memcmp of the same blocks below.
+constexpr uint32_t kBlockBytes = 0x10000;
+void BM_RepeCmpsw64K(benchmark::State& s, bool downward) {
+  Bench b;
+  // mov cx, 8000h; (cld or std); repe cmpsw; hlt
+  b.lay({0xB9, 0x00, 0x80, static_cast<uint8_t>(downward ? 0xFD : 0xFC), 0xF3, 0xA7, 0xF4});
+  uint8_t* raw = b.mem.data();
+  for (uint32_t i = 0; i < kBlockBytes; ++i) {
+    raw[0x30000 + i] = raw[0x40000 + i] = static_cast<uint8_t>(i * 7 + 1);
+  }
+  const uint32_t last = downward ? 0 : kBlockBytes - 2;
+  raw[0x40000 + last + 1] ^= 0x40;
+  b.mem.wrote(0x30000, 2 * kBlockBytes);
+  for (auto _ : s) {
+    b.reset();
+    const uint16_t start = downward ? 0xFFFE : 0;
+    b.cpu.regs().si() = start;
+    b.cpu.regs().di() = start;
+    const RunResult r = b.cpu.run(UINT64_MAX);
+    if (r.reason != StopReason::Halted || b.cpu.regs().cx() != 0 ||
+        (b.cpu.regs().flags & flag::ZF) != 0) {
+      s.SkipWithError("the comparison did not end at the last word");
+    }
+  }
+  const auto bytes = static_cast<double>(s.iterations()) * kBlockBytes;
+  s.SetBytesProcessed(static_cast<int64_t>(bytes));
+  s.counters["per_byte"] =
+      benchmark::Counter(bytes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_Memcmp64K(benchmark::State& s) {
+  std::vector<uint8_t> a(kBlockBytes), b(kBlockBytes);
+  for (uint32_t i = 0; i < kBlockBytes; ++i) a[i] = b[i] = static_cast<uint8_t>(i * 7 + 1);
+  b[kBlockBytes - 1] ^= 0x40;
+  for (auto _ : s) {
+    benchmark::DoNotOptimize(a.data());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), kBlockBytes));
+  }
+  const auto bytes = static_cast<double>(s.iterations()) * kBlockBytes;
+  s.SetBytesProcessed(static_cast<int64_t>(bytes));
+  s.counters["per_byte"] =
+      benchmark::Counter(bytes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_RepeCmpsw64K, upward, false);
+BENCHMARK_CAPTURE(BM_RepeCmpsw64K, downward, true);
+BENCHMARK(BM_Memcmp64K);
+
 void BM_LodsbLoop(benchmark::State& s) {
   // mov cx, 8000h; lodsb; loop (to lodsb); hlt
   runProgram(s, {0xB9, 0x00, 0x80, 0xAC, 0xE2, 0xFD, 0xF4}, 2.0 * 0x8000);

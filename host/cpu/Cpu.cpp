@@ -65,11 +65,20 @@ CallerContext Cpu::callerContext() {
 
 void Cpu::addHostEntry(uint16_t segment, uint16_t offset, HostEntryFn fn, void* context) {
   core_->entries[AddressSpace::linear(segment, offset)] = HostEntryRecord{fn, context};
-  for (auto& slot : core_->vectors) slot.valid = false;
+  for (auto& slot : core_->vectors) slot.key = 0;
+}
+void Cpu::addCountedHostEntry(uint16_t segment, uint16_t offset, uint16_t counterSegment,
+                              uint16_t counterOffset, HostEntryFn fn, void* context) {
+  HostEntryRecord record{fn, context};
+  record.counted = true;
+  record.counterSegment = counterSegment;
+  record.counterOffset = counterOffset;
+  core_->entries[AddressSpace::linear(segment, offset)] = record;
+  for (auto& slot : core_->vectors) slot.key = 0;
 }
 void Cpu::removeHostEntry(uint16_t segment, uint16_t offset) {
   core_->entries.erase(AddressSpace::linear(segment, offset));
-  for (auto& slot : core_->vectors) slot.valid = false;
+  for (auto& slot : core_->vectors) slot.key = 0;
 }
 bool Cpu::isHostEntry(uint16_t segment, uint16_t offset) const {
   return core_->entries.count(AddressSpace::linear(segment, offset)) != 0;

@@ -97,6 +97,13 @@ class Cpu {
   // Registers `fn` for the entry at segment:offset (the linear address is what counts).
   // Registering an address again replaces its function. The caller lays the bytes.
   void addHostEntry(uint16_t segment, uint16_t offset, HostEntryFn fn, void* context);
+  // As addHostEntry, for an entry whose common case is one decrement in memory: when it
+  // is reached and the word at counterSegment:counterOffset less one is still above 0 (as
+  // a signed word), the CPU stores that and goes on at once, as if `fn` had made the one
+  // store and returned resume(), registers and flags untouched; otherwise it calls `fn`,
+  // which finds the word as it was.
+  void addCountedHostEntry(uint16_t segment, uint16_t offset, uint16_t counterSegment,
+                           uint16_t counterOffset, HostEntryFn fn, void* context);
   void removeHostEntry(uint16_t segment, uint16_t offset);
   bool isHostEntry(uint16_t segment, uint16_t offset) const;
   // Lays the two HOST_ENTRY bytes at segment:offset.

@@ -43,15 +43,22 @@ using OpHandler = uint16_t (*)(CpuCore& c, uint16_t ip);
 struct HostEntryRecord {
   HostEntryFn fn;
   void* context;
+  // A counted entry (Cpu::addCountedHostEntry): its countdown word.
+  bool counted = false;
+  uint16_t counterSegment = 0;
+  uint16_t counterOffset = 0;
 };
 
 // What the vector table held the last time an interrupt went through vector n, and which
-// host entry (if any) that address is: one comparison decides the direct call.
+// host entry (if any) that address is: one comparison decides the direct call. The key
+// is the vector as in memory (offset low, segment high) with kSlotValid, and
+// kSlotHostEntry where it is a host entry's address; 0 is no key.
 struct VectorSlot {
-  uint32_t raw = 0;  // offset in the low half, segment in the high half, as in memory
+  uint64_t key = 0;
   const HostEntryRecord* entry = nullptr;
-  bool valid = false;
 };
+constexpr uint64_t kSlotValid = uint64_t{1} << 32;
+constexpr uint64_t kSlotHostEntry = uint64_t{1} << 33;
 
 // Reasons for the run loop to look up from its fast loop.
 namespace attention {
@@ -293,32 +300,52 @@ RTS86_ALWAYS_INLINE uint32_t vectorAt(const CpuCore& c, uint8_t n) {
   return raw;
 }
 
-// Pushes FLAGS, CS and regs.ip, clears IF and TF, and loads CS:IP from `raw`.
-// The frame's six bytes are written at once where they neither wrap inside SS nor at
-// 1 MiB (one look at the code map for all of them); otherwise word by word.
-RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
-  const uint16_t flags = materialiseFlags(c);
-  c.regs.flags &= static_cast<uint16_t>(~(flag::IF | flag::TF));
-  uint16_t& sp = reg16(c, REG_SP);
+// Writes the frame of an interrupt (regs.ip, CS, `flags`) in the six bytes below SS:SP,
+// SP left as it is, where they wrap neither inside SS nor at 1 MiB, with one look at the
+// code map for all of them; returns false, nothing written, where they would wrap.
+RTS86_ALWAYS_INLINE bool writeFrameBelowStack(CpuCore& c, uint16_t flags) {
+  const uint16_t sp = reg16(c, REG_SP);
   const uint32_t lin = segBase(c, SEG_SS) + sp - 6u;
-  if (sp >= 6 && lin + 6 <= AddressSpace::kSize) [[likely]] {
-    const std::array<uint16_t, 3> frame{c.regs.ip, c.regs.cs(), flags};
-    std::memcpy(c.mem + lin, frame.data(), 6);
-    sp = static_cast<uint16_t>(sp - 6);
-    uint32_t marksLow;
-    uint16_t marksHigh;
-    std::memcpy(&marksLow, c.codeMap + lin, 4);
-    std::memcpy(&marksHigh, c.codeMap + lin + 4, 2);
-    if ((marksLow | marksHigh) != 0) [[unlikely]] {
-      codeStored(c, lin, 6);
-    }
-  } else {
-    push16(c, flags);
-    push16(c, c.regs.cs());
-    push16(c, c.regs.ip);
+  if (sp < 6 || lin + 6 > AddressSpace::kSize) [[unlikely]] {
+    return false;
   }
+  const uint32_t ipCs = c.regs.ip | (uint32_t{c.regs.cs()} << 16);
+  std::memcpy(c.mem + lin, &ipCs, 4);
+  std::memcpy(c.mem + lin + 4, &flags, 2);
+  uint32_t marksLow;
+  uint16_t marksHigh;
+  std::memcpy(&marksLow, c.codeMap + lin, 4);
+  std::memcpy(&marksHigh, c.codeMap + lin + 4, 2);
+  if ((marksLow | marksHigh) != 0) [[unlikely]] {
+    codeStored(c, lin, 6);
+  }
+  return true;
+}
+
+// Pushes `flags`, CS and regs.ip word by word, each where its push puts it.
+void pushFrameWordByWord(CpuCore& c, uint16_t flags);
+
+// Pushes `flags`, CS and regs.ip, as an interrupt does: at once where the six bytes
+// do not wrap, otherwise word by word.
+RTS86_ALWAYS_INLINE void pushInterruptFrame(CpuCore& c, uint16_t flags) {
+  if (writeFrameBelowStack(c, flags)) [[likely]] {
+    reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) - 6);
+  } else {
+    pushFrameWordByWord(c, flags);
+  }
+}
+
+// Clears IF and TF and loads CS:IP from `raw` (a vector: offset low, segment high).
+RTS86_ALWAYS_INLINE void enterThroughVector(CpuCore& c, uint32_t raw) {
+  c.regs.flags &= static_cast<uint16_t>(~(flag::IF | flag::TF));
   c.regs.ip = static_cast<uint16_t>(raw);
   c.regs.cs() = static_cast<uint16_t>(raw >> 16);
+}
+
+// Pushes FLAGS, CS and regs.ip, clears IF and TF, and loads CS:IP from `raw`.
+RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
+  pushInterruptFrame(c, materialiseFlags(c));
+  enterThroughVector(c, raw);
 }
 
 // Delivers interrupt n as the processor does, with regs.cs:ip as the return address:
@@ -327,8 +354,29 @@ RTS86_ALWAYS_INLINE void pushFrameAndJump(CpuCore& c, uint32_t raw) {
 void raiseInterrupt(CpuCore& c, uint8_t n);
 // Pushes FLAGS, CS, IP, clears IF and TF, loads CS:IP from vector n; no host entry check.
 void deliverThroughVector(CpuCore& c, uint8_t n);
-// Calls a host entry and applies its outcome.
-void callHostEntry(CpuCore& c, const HostEntryRecord& entry);
+// Applies an entry's outcome other than Continue.
+void applyEntryOutcome(CpuCore& c, EntryOutcome outcome);
+// Calls a host entry (FLAGS whole in regs.flags while it runs) and applies its outcome;
+// TF set or a stop requested asks the run loop to look.
+RTS86_ALWAYS_INLINE void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
+  const auto count =
+      entry.counted
+          ? static_cast<uint16_t>(c.memory.read16(entry.counterSegment, entry.counterOffset) - 1)
+          : uint16_t{0};
+  if (static_cast<int16_t>(count) > 0) {
+    c.memory.write16(entry.counterSegment, entry.counterOffset, count);
+  } else {
+    materialiseFlags(c);
+    const EntryOutcome outcome = entry.fn(entry.context, c.owner);
+    loadFlags(c, c.regs.flags);
+    if (outcome.action != EntryOutcome::Action::Continue) [[unlikely]] {
+      applyEntryOutcome(c, outcome);
+    }
+  }
+  if ((c.regs.flags & flag::TF) != 0 || c.stopRequested.load(std::memory_order_relaxed)) {
+    c.attentionBits |= attention::RECHECK;
+  }
+}
 // The undefined-opcode interrupt, its return address the instruction's first byte.
 // Returns the IP to go on at.
 uint16_t undefinedOpcode(CpuCore& c, uint16_t ip);

@@ -4,6 +4,8 @@
 // themselves where they can (transferTo). A target is the next instruction's IP
 // plus the displacement taken at decode time; far transfers are interpreted.
 
+#include <cstring>
+
 #include "host/cpu/Conditions.h"
 #include "host/cpu/DecodedOperands.h"
 #include "host/cpu/Flags.h"
@@ -80,38 +82,143 @@ uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
   return transferThrough(c, c.code.popReturnLink(), to, c.budget);
 }
 
-// An interrupt whose host entry returned to the next instruction (the module's
-// services, the statement interrupt) goes on with the block; one that went anywhere
-// else, or raised the attention bits, ends it there.
-// The vector's slot is looked at here, so that a program's own handler is entered
-// without a call; a vector changed since its last use goes through raiseInterrupt.
-uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
-  const uint16_t back = next(d, ip);
+constexpr uint8_t kIretOpcode = 0xCF;
+
+// How an INT ends where the interrupt has been delivered (regs.cs:ip where it went on):
+// with `Last` (see interrupt) it goes on into the block there; otherwise the block goes on
+// after the INT where the interrupt came back to the next instruction at once and
+// nothing asks the run loop to look, and ends there where it did not.
+template <bool Last>
+RTS86_ALWAYS_INLINE uint16_t afterInterrupt(CpuCore& c, const Decoded& d, uint16_t ip,
+                                            uint16_t cs) {
+  const uint16_t to = c.regs.ip;
+  if constexpr (Last) {
+    return transferTo(c, d, to, 0);
+  } else {
+    if (to == next(d, ip) && c.regs.cs() == cs && c.attentionBits == 0) [[likely]] {
+      return proceed<false>(c, d, ip);
+    }
+    endBlockAfter(c, d, to);
+    return transferTo(c, to);
+  }
+}
+
+// The vector leads to a host entry, as it did the last time.
+template <bool Last>
+__attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d, uint16_t ip,
+                                                    const HostEntryRecord& entry) {
   const uint16_t cs = c.regs.cs();
+  c.regs.ip = next(d, ip);
+  callHostEntry(c, entry);
+  return afterInterrupt<Last>(c, d, ip, cs);
+}
+
+// A counted entry's common case, where its word wraps neither inside its segment nor at
+// 1 MiB, lies outside decoded code, and nothing asks the run loop to look (TF, a stop
+// request): the countdown stored and true where it stays above 0; false, nothing
+// done, where the entry is to be called (callHostEntry then does it all).
+RTS86_ALWAYS_INLINE bool countedDown(CpuCore& c, const HostEntryRecord& entry) {
+  const uint32_t at = AddressSpace::linear(entry.counterSegment, entry.counterOffset);
+  uint16_t count;
+  std::memcpy(&count, c.mem + at, 2);
+  count = static_cast<uint16_t>(count - 1);
+  uint16_t marks;
+  std::memcpy(&marks, c.codeMap + at, 2);
+  if (static_cast<int16_t>(count) <= 0 || entry.counterOffset == 0xFFFF ||
+      at == AddressSpace::kMask || marks != 0 || (c.regs.flags & flag::TF) != 0 ||
+      c.stopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
+    return false;
+  }
+  std::memcpy(c.mem + at, &count, 2);
+  return true;
+}
+
+// The vector changed since its last use, or the frame wraps: delivered from scratch.
+template <bool Last>
+__attribute__((noinline)) uint16_t interruptThroughVector(CpuCore& c, const Decoded& d,
+                                                          uint16_t ip) {
+  const uint16_t cs = c.regs.cs();
+  c.regs.ip = next(d, ip);
+  raiseInterrupt(c, static_cast<uint8_t>(d.imm));
+  return afterInterrupt<Last>(c, d, ip, cs);
+}
+
+// The frame written below SS:SP (over decoded code where `overCode`): the INT completes,
+// and the program's handler at `raw` runs as a block of its own.
+template <bool Last>
+__attribute__((noinline)) uint16_t enterHandler(CpuCore& c, const Decoded& d, uint32_t raw,
+                                                uint32_t frame, bool overCode) {
+  if (overCode) codeStored(c, frame, 6);
+  reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) - 6);
+  c.regs.flags =
+      normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
+  enterThroughVector(c, raw);
+  if constexpr (Last) {
+    return transferTo(c, d, c.regs.ip, 0);
+  } else {
+    endBlockAfter(c, d, c.regs.ip);
+    return transferTo(c, c.regs.ip);
+  }
+}
+
+// INT n and INT 3. The vector's slot is looked at here, so that a program's own handler is
+// entered without a call; a vector changed since its last use goes through
+// raiseInterrupt. `Last`: the INT ends its block (decided at decode time, see
+// interruptEndsBlock).
+//
+// A handler that is a bare IRET is run with the INT as one: the frame is written where
+// the INT puts it (the IRET's opcode is read after that, as the processor fetches it),
+// and taken back as the IRET takes it, which leaves SP, CS:IP and FLAGS as they were. The
+// IRET counts as an instruction, so it runs with the INT only where the budget holds
+// both; while TF is set, or where the frame reached decoded code, the handler is entered.
+// Every way out is a tail call, so that the common ones save no registers.
+template <bool Last>
+uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   const auto n = static_cast<uint8_t>(d.imm);
   const uint32_t raw = vectorAt(c, n);
   const VectorSlot& slot = c.vectors[n];
-  c.regs.ip = back;
-  if (slot.valid && slot.raw == raw) [[likely]] {
-    if (slot.entry == nullptr) {
-      pushFrameAndJump(c, raw);
-      endBlockAfter(c, d, c.regs.ip);
-      return transferTo(c, c.regs.ip);
+  if (slot.key != (raw | kSlotValid)) [[unlikely]] {
+    if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
+      if (slot.entry->counted && countedDown(c, *slot.entry)) [[likely]] {
+        if constexpr (Last) return transferTo(c, d, next(d, ip), 0);
+        return proceed<false>(c, d, ip);
+      }
+      return interruptToEntry<Last>(c, d, ip, *slot.entry);
     }
-    callHostEntry(c, *slot.entry);
-  } else {
-    raiseInterrupt(c, n);
+    return interruptThroughVector<Last>(c, d, ip);
   }
-  const uint16_t to = c.regs.ip;
-  if (to == back && c.regs.cs() == cs && c.attentionBits == 0) [[likely]] {
-    return proceed<false>(c, d, ip);
+  const uint16_t sp = reg16(c, REG_SP);
+  const uint32_t frame = segBase(c, SEG_SS) + sp - 6u;
+  if (sp < 6 || frame + 6 > AddressSpace::kSize) [[unlikely]] {
+    return interruptThroughVector<Last>(c, d, ip);
   }
-  endBlockAfter(c, d, to);
-  return transferTo(c, to);
+  // Local copies: the stores through them could otherwise be taken to change them.
+  uint8_t* const mem = c.mem;
+  const uint8_t* const codeMap = c.codeMap;
+  const auto flags =
+      normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
+  const uint32_t ipCs = next(d, ip) | (uint32_t{c.regs.cs()} << 16);
+  std::memcpy(mem + frame, &ipCs, 4);
+  std::memcpy(mem + frame + 4, &flags, 2);
+  uint32_t marksLow;
+  uint16_t marksHigh;
+  std::memcpy(&marksLow, codeMap + frame, 4);
+  std::memcpy(&marksHigh, codeMap + frame + 4, 2);
+  const bool overCode = (marksLow | marksHigh) != 0;
+  if constexpr (!Last) {
+    const uint32_t handler =
+        AddressSpace::linear(static_cast<uint16_t>(raw >> 16), static_cast<uint16_t>(raw));
+    if (!overCode && c.budget > 1 && (flags & flag::TF) == 0 && mem[handler] == kIretOpcode)
+        [[likely]] {
+      --c.budget;
+      return proceed<false>(c, d, ip);
+    }
+  }
+  return enterHandler<Last>(c, d, raw, frame, overCode);
 }
-uint16_t iret(CpuCore& c, const Decoded&, uint16_t) {
+uint16_t iret(CpuCore& c, const Decoded& d, uint16_t) {
   popInterruptFrame(c);
-  return transferTo(c, c.regs.ip);
+  return transferTo(c, d, c.regs.ip, 0);
 }
 
 // ---- Decoders -----------------------------------------------------------------------
@@ -148,10 +255,10 @@ bool decodeRetRelease(const DecodeInput& in, Decoded& d) {
   return with(in, d, ret, 3, word(in.op + 1));
 }
 bool decodeInt(const DecodeInput& in, Decoded& d) {
-  return with(in, d, interrupt, 2, in.op[1]);
+  return with(in, d, interrupt<false>, 2, in.op[1]);
 }
 bool decodeInt3(const DecodeInput& in, Decoded& d) {
-  return with(in, d, interrupt, 1, kBreakpointVector);
+  return with(in, d, interrupt<false>, 1, kBreakpointVector);
 }
 bool decodeIret(const DecodeInput& in, Decoded& d) {
   return with(in, d, iret, 1, 0);
@@ -163,6 +270,16 @@ void installJcc(DecoderTable& t) {
 }
 
 }  // namespace
+
+bool interruptEndsBlock(const CpuCore& c, Decoded& d) {
+  if (d.fn != &interrupt<false>) return false;
+  const uint32_t raw = vectorAt(c, static_cast<uint8_t>(d.imm));
+  const uint32_t handler =
+      AddressSpace::linear(static_cast<uint16_t>(raw >> 16), static_cast<uint16_t>(raw));
+  if (c.entries.count(handler) != 0 || c.mem[handler] == kIretOpcode) return false;
+  d.fn = &interrupt<true>;
+  return true;
+}
 
 void installDecodedControl(DecoderTable& t) {
   [&]<unsigned... I>(std::integer_sequence<unsigned, I...>) {

@@ -3,6 +3,7 @@
 // immediates, the flag instructions, and the string instructions without a repeat prefix.
 
 #include "host/cpu/DecodedOperands.h"
+#include "host/cpu/DecodedStores.h"
 #include "host/cpu/Flags.h"
 
 namespace rts86::host {
@@ -14,10 +15,13 @@ struct Move {
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     if constexpr (ToReg) {
       reg<T>(c, d.reg) = readOperand<Form, T>(c, d);
+    } else if constexpr (Form == kRegisterForm) {
+      reg<T>(c, d.rm) = reg<T>(c, d.reg);
     } else {
-      writeOperand<Form, T>(c, d, reg<T>(c, d.reg));
+      const Place p = place<Form>(c, d);
+      return storeAndProceed<T>(c, d, ip, p.base, p.off, reg<T>(c, d.reg));
     }
-    return proceed<Form != kRegisterForm>(c, d, ip);
+    return proceed<false>(c, d, ip);
   }
 };
 
@@ -25,8 +29,13 @@ template <typename T>
 struct MoveImmediate {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
-    writeOperand<Form, T>(c, d, static_cast<T>(d.imm));
-    return proceed<Form != kRegisterForm>(c, d, ip);
+    if constexpr (Form == kRegisterForm) {
+      reg<T>(c, d.rm) = static_cast<T>(d.imm);
+      return proceed<false>(c, d, ip);
+    } else {
+      const Place p = place<Form>(c, d);
+      return storeAndProceed<T>(c, d, ip, p.base, p.off, static_cast<T>(d.imm));
+    }
   }
 };
 
@@ -34,7 +43,7 @@ struct Lea {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
     if constexpr (Form != kRegisterForm) reg16(c, d.reg) = effectiveOffset<Form>(c, d);
-    return proceed<Form != kRegisterForm>(c, d, ip);
+    return proceed<false>(c, d, ip);
   }
 };
 
@@ -49,25 +58,33 @@ struct Exchange {
     } else {
       const Place p = place<Form>(c, d);
       const T v = load<T>(c, p.base, p.off);
-      store<T>(c, p.base, p.off, reg<T>(c, d.reg));
+      const T old = reg<T>(c, d.reg);
       reg<T>(c, d.reg) = v;
+      return storeAndProceed<T>(c, d, ip, p.base, p.off, old);
     }
-    return proceed<Form != kRegisterForm>(c, d, ip);
+    return proceed<false>(c, d, ip);
   }
 };
 
+// PUSH and POP of register R, one handler for each (PUSH SP is interpreted).
+template <unsigned R>
 uint16_t pushRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
-  push16(c, reg16(c, d.rm));
-  return proceed<true>(c, d, ip);
+  return pushAndProceed(c, d, ip, reg16(c, R));
 }
+template <unsigned R>
 uint16_t popRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
   const uint16_t v = pop16(c);
-  reg16(c, d.rm) = v;
+  reg16(c, R) = v;
   return proceed<false>(c, d, ip);
 }
+constexpr std::array<DecodedFn, 8> kPushes{pushRegister<0>, pushRegister<1>, pushRegister<2>,
+                                           pushRegister<3>, nullptr,         pushRegister<5>,
+                                           pushRegister<6>, pushRegister<7>};
+constexpr std::array<DecodedFn, 8> kPops{popRegister<0>, popRegister<1>, popRegister<2>,
+                                         popRegister<3>, popRegister<4>, popRegister<5>,
+                                         popRegister<6>, popRegister<7>};
 uint16_t pushImmediate(CpuCore& c, const Decoded& d, uint16_t ip) {
-  push16(c, d.imm);
-  return proceed<true>(c, d, ip);
+  return pushAndProceed(c, d, ip, d.imm);
 }
 uint16_t cbw(CpuCore& c, const Decoded& d, uint16_t ip) {
   reg16(c, REG_AX) = static_cast<uint16_t>(static_cast<int8_t>(reg8(c, 0)));
@@ -92,25 +109,49 @@ uint16_t cmc(CpuCore& c, const Decoded& d, uint16_t ip) {
   return proceed<false>(c, d, ip);
 }
 
-// A string instruction without a repeat prefix; d.seg is the source's segment.
+// A string instruction without a repeat prefix. The source's segment is DS, or with
+// OverriddenSource the one in d.seg. DF is looked at once: upward is the common case
+// and steps by a constant; downward is a handler of its own, reached as a tail call.
 enum class StrOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
 
-template <StrOp Op, typename T>
-uint16_t stringOnce(CpuCore& c, const Decoded& d, uint16_t ip) {
+template <StrOp Op, typename T, bool OverriddenSource, bool Down>
+RTS86_ALWAYS_INLINE uint16_t stringStep(CpuCore& c, const Decoded& d, uint16_t ip) {
   uint16_t& si = reg16(c, REG_SI);
   uint16_t& di = reg16(c, REG_DI);
-  const uint16_t step = (c.regs.flags & flag::DF) ? static_cast<uint16_t>(-int{sizeof(T)})
-                                                  : static_cast<uint16_t>(sizeof(T));
-  const uint32_t src = segBase(c, d.seg);
-  const uint32_t dst = segBase(c, SEG_ES);
-  if constexpr (Op == StrOp::Movs) store<T>(c, dst, di, load<T>(c, src, si));
-  if constexpr (Op == StrOp::Cmps) subFlags<T>(c, load<T>(c, src, si), load<T>(c, dst, di), 0);
-  if constexpr (Op == StrOp::Stos) store<T>(c, dst, di, reg<T>(c, REG_AX));
-  if constexpr (Op == StrOp::Lods) reg<T>(c, REG_AX) = load<T>(c, src, si);
-  if constexpr (Op == StrOp::Scas) subFlags<T>(c, reg<T>(c, REG_AX), load<T>(c, dst, di), 0);
-  if constexpr (Op != StrOp::Stos && Op != StrOp::Scas) si = static_cast<uint16_t>(si + step);
-  if constexpr (Op != StrOp::Lods) di = static_cast<uint16_t>(di + step);
-  return proceed < Op == StrOp::Movs || Op == StrOp::Stos > (c, d, ip);
+  constexpr auto step = static_cast<uint16_t>(Down ? -int{sizeof(T)} : int{sizeof(T)});
+  const uint16_t from = si;
+  const uint16_t to = di;
+  if constexpr (Op != StrOp::Stos && Op != StrOp::Scas) si = static_cast<uint16_t>(from + step);
+  if constexpr (Op != StrOp::Lods) di = static_cast<uint16_t>(to + step);
+  const uint32_t source = segBase(c, OverriddenSource ? d.seg : SEG_DS);
+  if constexpr (Op == StrOp::Movs) {
+    const T v = load<T>(c, source, from);
+    return storeAndProceed<T>(c, d, ip, segBase(c, SEG_ES), to, v);
+  }
+  if constexpr (Op == StrOp::Stos) {
+    return storeAndProceed<T>(c, d, ip, segBase(c, SEG_ES), to, reg<T>(c, REG_AX));
+  }
+  if constexpr (Op == StrOp::Cmps) {
+    subFlags<T>(c, load<T>(c, source, from), load<T>(c, segBase(c, SEG_ES), to), 0);
+  }
+  if constexpr (Op == StrOp::Lods) reg<T>(c, REG_AX) = load<T>(c, source, from);
+  if constexpr (Op == StrOp::Scas) {
+    subFlags<T>(c, reg<T>(c, REG_AX), load<T>(c, segBase(c, SEG_ES), to), 0);
+  }
+  return proceed<false>(c, d, ip);
+}
+
+template <StrOp Op, typename T, bool OverriddenSource>
+__attribute__((noinline)) uint16_t stringDown(CpuCore& c, const Decoded& d, uint16_t ip) {
+  return stringStep<Op, T, OverriddenSource, true>(c, d, ip);
+}
+
+template <StrOp Op, typename T, bool OverriddenSource>
+uint16_t stringOnce(CpuCore& c, const Decoded& d, uint16_t ip) {
+  if (c.regs.flags & flag::DF) [[unlikely]] {
+    return stringDown<Op, T, OverriddenSource>(c, d, ip);
+  }
+  return stringStep<Op, T, OverriddenSource, false>(c, d, ip);
 }
 
 // ---- Decoders -----------------------------------------------------------------------
@@ -195,12 +236,12 @@ bool decodeExchangeAx(const DecodeInput& in, Decoded& d) {
 
 // 50h-5Fh; PUSH SP (the value after the decrement) is interpreted.
 bool decodePushPop(const DecodeInput& in, Decoded& d) {
-  d.rm = in.op[0] & 7u;
+  const unsigned r = in.op[0] & 7u;
   if (in.op[0] < 0x58) {
-    if (d.rm == REG_SP) return false;
-    return simple(in, d, pushRegister, 1, kStores);
+    if (r == REG_SP) return false;
+    return simple(in, d, kPushes[r], 1, kStores);
   }
-  return simple(in, d, popRegister, 1);
+  return simple(in, d, kPops[r], 1);
 }
 
 bool decodePushWord(const DecodeInput& in, Decoded& d) {
@@ -223,7 +264,8 @@ bool decodeString(const DecodeInput& in, Decoded& d) {
   d.seg = static_cast<uint8_t>(in.segment >= 0 ? in.segment : SEG_DS);
   constexpr bool compares = Op == StrOp::Cmps || Op == StrOp::Scas;
   constexpr bool stores = Op == StrOp::Movs || Op == StrOp::Stos;
-  return simple(in, d, stringOnce<Op, T>, 1,
+  const DecodedFn fn = d.seg == SEG_DS ? stringOnce<Op, T, false> : stringOnce<Op, T, true>;
+  return simple(in, d, fn, 1,
                 FlagUse{0, compares ? flag::ARITHMETIC : uint16_t{0}, stores, nullptr});
 }
 

@@ -288,4 +288,12 @@ void installDecodedAlu(DecoderTable& t);  // and the shifts
 void installDecodedMoves(DecoderTable& t);
 void installDecodedControl(DecoderTable& t);
 
+// Whether the block ends with the decoded instruction `d`, an INT n or INT 3 (for any other
+// instruction: false). It goes on only where the vector leads now to a host entry, which
+// comes back to the next instruction, or to a handler that is a bare IRET, which is run
+// with the INT; otherwise the handler is run as a block of its own and `d` takes the
+// handler that ends the block. The handler decides again at each run where the vector
+// leads: this only decides where the block ends.
+bool interruptEndsBlock(const CpuCore& c, Decoded& d);
+
 }  // namespace rts86::host

@@ -128,20 +128,6 @@ bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
   return any;
 }
 
-// INT n (CDh) and INT 3 (CCh) at `bytes`, decoded: whether the block ends with it. It
-// goes on only where the vector points at a host entry now, which comes back to the next
-// instruction; a program's own handler is run as a block of its own (the handler checks
-// again at each run: this only decides where the block ends).
-bool interruptEndsBlock(const CpuCore& c, const uint8_t* bytes) {
-  if (segmentOfPrefix(bytes[0]) >= 0) ++bytes;
-  if (bytes[0] != 0xCD && bytes[0] != 0xCC) return false;
-  const unsigned vector = bytes[0] == 0xCD ? bytes[1] : 3u;
-  const uint16_t offset = static_cast<uint16_t>(c.mem[4 * vector] | (c.mem[4 * vector + 1] << 8));
-  const uint16_t segment =
-      static_cast<uint16_t>(c.mem[4 * vector + 2] | (c.mem[4 * vector + 3] << 8));
-  return c.entries.count(AddressSpace::linear(segment, offset)) == 0;
-}
-
 }  // namespace
 
 // The transfers that go back to the block's first instruction take their looping-back
@@ -209,7 +195,7 @@ const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
     entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count], forms[count]);
     useClearCarry(c.mem + at + offset, entries[count], uses[count], carryClear);
     const unsigned length = entries[count].end;
-    if (!ends && length != 0) ends = interruptEndsBlock(c, c.mem + at + offset);
+    if (!ends) ends = interruptEndsBlock(c, entries[count]);
     offset += length;
     entries[count].end = static_cast<uint8_t>(offset);
     ++count;

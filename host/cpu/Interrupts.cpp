@@ -20,9 +20,8 @@ void refreshSlot(CpuCore& c, VectorSlot& slot, uint32_t raw) {
   const auto segment = static_cast<uint16_t>(raw >> 16);
   const auto offset = static_cast<uint16_t>(raw);
   const auto it = c.entries.find(AddressSpace::linear(segment, offset));
-  slot.raw = raw;
   slot.entry = it == c.entries.end() ? nullptr : &it->second;
-  slot.valid = true;
+  slot.key = raw | kSlotValid | (slot.entry != nullptr ? kSlotHostEntry : 0);
 }
 
 uint16_t intN(CpuCore& c, uint16_t ip) {
@@ -66,21 +65,24 @@ uint16_t opcode0F(CpuCore& c, uint16_t ip) {
 void raiseInterrupt(CpuCore& c, uint8_t n) {
   const uint32_t raw = vectorAt(c, n);
   VectorSlot& slot = c.vectors[n];
-  if (!slot.valid || slot.raw != raw) [[unlikely]] {
+  if ((slot.key & ~kSlotHostEntry) != (raw | kSlotValid)) [[unlikely]] {
     refreshSlot(c, slot, raw);
   }
   if (slot.entry != nullptr) return callHostEntry(c, *slot.entry);
   pushFrameAndJump(c, raw);
 }
 
+__attribute__((noinline)) void pushFrameWordByWord(CpuCore& c, uint16_t flags) {
+  push16(c, flags);
+  push16(c, c.regs.cs());
+  push16(c, c.regs.ip);
+}
+
 void deliverThroughVector(CpuCore& c, uint8_t n) {
   pushFrameAndJump(c, vectorAt(c, n));
 }
 
-void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
-  materialiseFlags(c);
-  const EntryOutcome outcome = entry.fn(entry.context, c.owner);
-  loadFlags(c, c.regs.flags);
+void applyEntryOutcome(CpuCore& c, EntryOutcome outcome) {
   switch (outcome.action) {
     case EntryOutcome::Action::Continue:
       break;
@@ -92,9 +94,6 @@ void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
     case EntryOutcome::Action::Stop:
       c.attentionBits |= attention::HOST_STOP;
       break;
-  }
-  if (flagSet(c, flag::TF) || c.stopRequested.load(std::memory_order_relaxed)) {
-    c.attentionBits |= attention::RECHECK;
   }
 }
 

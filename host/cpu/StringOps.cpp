@@ -106,13 +106,55 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
   return true;
 }
 
-// Up to `count` repetitions of REPE/REPNE CMPS or SCAS upward without any wrap: the
-// first element that ends the repetition is found at once (memcmp- or memchr-like), and
-// the flags come from comparing it, as its repetition would set them. Returns the
-// repetitions run (0: not done here), and whether the condition ended them.
+// Whether `bytes` of elements of T downward from the one at off (the lowest at
+// off + size - bytes) stay inside the segment and below 1 MiB.
+template <typename T>
+RTS86_ALWAYS_INLINE bool fitsBackward(uint32_t base, uint16_t off, uint32_t bytes) {
+  const uint32_t end = uint32_t{off} + sizeof(T);
+  return end >= bytes && end <= 0x10000u && base + end <= AddressSpace::kSize;
+}
+
+// Up to `count` repetitions of REPE CMPS downward without any wrap, as bulkSearch does
+// them upward.
+template <typename T>
+RTS86_ALWAYS_INLINE uint32_t bulkCompareDown(CpuCore& c, uint16_t count, bool& ended) {
+  const uint32_t bytes = uint32_t{count} * sizeof(T);
+  uint16_t& si = reg16(c, REG_SI);
+  uint16_t& di = reg16(c, REG_DI);
+  const uint32_t srcBase = segBase(c, c.dataSeg);
+  const uint32_t dstBase = segBase(c, SEG_ES);
+  if (!fitsBackward<T>(srcBase, si, bytes) || !fitsBackward<T>(dstBase, di, bytes)) return 0;
+  // The lowest element of each block; the comparison runs from the highest down.
+  const uint8_t* src = c.mem + srcBase + si + sizeof(T) - bytes;
+  const uint8_t* dst = c.mem + dstBase + di + sizeof(T) - bytes;
+  const uint32_t found = lastUnequal<T>(src, dst, count);
+  ended = found < count;
+  const uint32_t done = ended ? found + 1 : count;
+  const uint32_t last = bytes - done * uint32_t{sizeof(T)};
+  T a, b;
+  std::memcpy(&a, src + last, sizeof(T));
+  std::memcpy(&b, dst + last, sizeof(T));
+  subFlags<T>(c, a, b, 0);
+  const auto retreat = static_cast<uint16_t>(done * uint32_t{sizeof(T)});
+  si = static_cast<uint16_t>(si - retreat);
+  di = static_cast<uint16_t>(di - retreat);
+  reg16(c, REG_CX) = static_cast<uint16_t>(reg16(c, REG_CX) - done);
+  return done;
+}
+
+// Up to `count` repetitions of REPE/REPNE CMPS or SCAS upward, and of REPE CMPS
+// downward, without any wrap: the first element that ends the repetition is found at
+// once (memcmp- or memchr-like), and the flags come from comparing it, as its repetition
+// would set them. Returns the repetitions run (0: not done here), and whether the
+// condition ended them.
 template <StrOp Op, typename T>
 RTS86_ALWAYS_INLINE uint32_t bulkSearch(CpuCore& c, uint16_t count, bool& ended) {
-  if (flagSet(c, flag::DF)) return 0;
+  if (flagSet(c, flag::DF)) {
+    if constexpr (Op == StrOp::Cmps) {
+      if (c.rep == 0xF3) return bulkCompareDown<T>(c, count, ended);
+    }
+    return 0;
+  }
   const uint32_t bytes = uint32_t{count} * sizeof(T);
   uint16_t& si = reg16(c, REG_SI);
   uint16_t& di = reg16(c, REG_DI);

@@ -52,7 +52,14 @@ const SelfStoreCase kSelfStores[] = {
     {"RepStosb", {0xBF, 0x01, 0x01, 0xB9, 0x01, 0x00, 0xB0, 0x05, 0xF3, 0xAA}, 5},
     // mov si, 0; mov di, 0100h; mov cx, 2; rep movsb: "mov al, 0Ah" from CS:0000
     {"RepMovsb", {0xBE, 0x00, 0x00, 0xBF, 0x00, 0x01, 0xB9, 0x02, 0x00, 0xF3, 0xA4}, 0x0A},
-    {"Push", {0xB8, 0xB0, 0x06, 0x50}, 6, 0x0102},             // mov ax, 06B0h; push ax
+    {"Push", {0xB8, 0xB0, 0x06, 0x50}, 6, 0x0102},                     // mov ax, 06B0h; push ax
+    {"PushImmediate", {0x68, 0xB0, 0x03}, 3, 0x0102},                  // push 03B0h
+    {"ByteImmediate", {0xC6, 0x06, 0x01, 0x01, 0x04}, 4},              // mov byte [0101h], 4
+    {"WordFromRegister", {0xB8, 0xB0, 0x0B, 0xA3, 0x00, 0x01}, 0x0B},  // mov [0100h], ax
+    // mov si, 0; mov di, 0100h; movsw: "mov al, 0Ah" from CS:0000
+    {"Movsw", {0xBE, 0x00, 0x00, 0xBF, 0x00, 0x01, 0xA5}, 0x0A},
+    // std; mov di, 0101h; mov al, 0Ch; stosb; cld
+    {"StosbDownward", {0xFD, 0xBF, 0x01, 0x01, 0xB0, 0x0C, 0xAA, 0xFC}, 0x0C},
     {"ShiftByOne", {0xD0, 0x26, 0x01, 0x01}, 2},               // shl byte [0101h], 1
     {"RotateByImmediate", {0xC0, 0x06, 0x01, 0x01, 0x03}, 8},  // rol byte [0101h], 3
 };
@@ -72,6 +79,30 @@ TEST_F(CodeStoreTest, InterruptFrameOverDecodedCodeTakesEffect) {
   regs.ss() = kCodeSeg;
   regs.sp() = 0x0206;
   ASSERT_TRUE(haltedInHandler(runToHalt(), 0x40));
+
+  regs.cs() = kCodeSeg;
+  regs.ip = 0x0200;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 5);
+}
+
+// The same with a handler that is a bare IRET, which runs with the INT where its frame
+// reaches no decoded code: here it does, and the code run again is the new one.
+TEST_F(CodeStoreTest, InterruptFrameToABareIretOverDecodedCodeTakesEffect) {
+  loadAt(kCodeSeg, 0x0200, {0xB0, 0x01, 0xF4});
+  runToHalt();
+  ASSERT_EQ(regs.ax() & 0xFF, 1);
+
+  loadAt(0x10F4, 0x05AE, {0xCD, 0x40, 0xF4});  // int 40h; hlt
+  setHandler(0x40, {0xCF});
+  runToHalt();  // on the usual stack, through the vector table
+  regs.ip = 0x05AE;
+  regs.ss() = kCodeSeg;
+  regs.sp() = 0x0206;
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.cs, 0x10F4);
+  EXPECT_EQ(r.ip, 0x05B0);
+  EXPECT_EQ(r.instructions, 3u);
 
   regs.cs() = kCodeSeg;
   regs.ip = 0x0200;
@@ -99,6 +130,44 @@ TEST_F(CodeStoreTest, HostWriteBetweenRunsTakesEffect) {
   runToHalt();
   EXPECT_EQ(regs.ax() & 0xFF, 0x22);
 }
+
+// A host word write whose second byte alone is decoded code takes effect: "mov al, 1"
+// becomes "add al, 1" (04h written over B0h, its first byte 90h before the code).
+TEST_F(CodeStoreTest, HostWordWriteHalfOverCodeTakesEffect) {
+  load({0xB0, 0x01, 0xF4});  // mov al, 1; hlt
+  runToHalt();
+  mem.write16(kCodeSeg, kCodeStart - 1, 0x0490);
+  regs.ip = kCodeStart;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 2);
+}
+
+// The host's word accesses wrap as the CPU's do: at offset FFFFh the high byte is at
+// offset 0 of the segment, at linear FFFFFh it is at linear 0.
+struct HostWordCase {
+  const char* name;
+  uint16_t seg, off;
+  uint32_t lowAt, highAt;  // linear
+};
+class HostWordTest : public CpuFixture, public ::testing::WithParamInterface<HostWordCase> {};
+
+TEST_P(HostWordTest, LandsWhereItsBytesWould) {
+  const HostWordCase& k = GetParam();
+  mem.write16(k.seg, k.off, 0xA55A);
+  EXPECT_EQ(mem.data()[k.lowAt], 0x5A);
+  EXPECT_EQ(mem.data()[k.highAt], 0xA5);
+  EXPECT_EQ(mem.read16(k.seg, k.off), 0xA55A);
+}
+
+const HostWordCase kHostWords[] = {
+    {"Plain", 0x1234, 0x0010, 0x12350, 0x12351},
+    {"WrapsInsideTheSegment", 0x1234, 0xFFFF, 0x2233F, 0x12340},
+    {"WrapsAtTheMegabyte", 0xF000, 0xFFFF, 0xFFFFF, 0xF0000},
+    {"EndsAtTheMegabyte", 0xFFFF, 0x000E, 0xFFFFE, 0xFFFFF},
+    {"WrapsPastTheMegabyte", 0xFFFF, 0x000F, 0xFFFFF, 0x00000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostWordTest, ::testing::ValuesIn(kHostWords), CaseName());
 
 TEST_F(CodeStoreTest, RawWriteWithWroteTakesEffect) {
   load({0xB0, 0x01, 0xF4});

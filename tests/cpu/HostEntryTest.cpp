@@ -213,5 +213,77 @@ TEST_F(HostEntryTest, RequestStopFromEntryEndsTheRunAfterIt) {
   EXPECT_EQ(runToHalt().instructions, 2u);  // the request was used up
 }
 
+// A counted entry: while its word less one stays above 0 the CPU stores that and goes on,
+// the entry not called and nothing else changed; otherwise the entry is called and finds
+// the word as it was. Each case runs "int 60h; hlt" three times: through the vector
+// table, as decoded, and traced (TF set), with the word set to `before` each time.
+struct CountedCase {
+  const char* name;
+  uint16_t counterOff;  // in kDataSeg
+  uint16_t before;
+  bool called;
+  uint16_t after;
+};
+class CountedEntryTest : public CpuFixture, public ::testing::WithParamInterface<CountedCase> {};
+
+TEST_P(CountedEntryTest, CountsDownOrCallsTheEntry) {
+  const CountedCase& k = GetParam();
+  EntryLog log;
+  log.setAx = 0;
+  log.setCarry = false;
+  Cpu::layHostEntry(mem, kEntrySeg, kEntryOff);
+  cpu.addCountedHostEntry(kEntrySeg, kEntryOff, kDataSeg, k.counterOff, recordingEntry, &log);
+  setVector(0x60, kEntrySeg, kEntryOff);
+  setHandler(1, {0xCF});  // the single-step interrupt returns at once
+  // The byte after the data segment's end, which a word at offset FFFFh must not take.
+  mem.write8(kDataSeg + 0x1000, 0, 0x22);
+  load({0xCD, 0x60, 0xF4});  // int 60h; hlt
+  constexpr uint16_t kRuns[] = {0xF002 | flag::ZF, 0xF002 | flag::ZF, 0xF002 | flag::TF};
+  for (const uint16_t flags : kRuns) {
+    SCOPED_TRACE(flags);
+    regs.cs() = kCodeSeg;
+    regs.ip = kCodeStart;
+    regs.flags = flags;
+    regs.ax() = 0x1234;
+    log.calls = 0;
+    mem.write16(kDataSeg, k.counterOff, k.before);
+    const RunResult r = runToHalt();
+    EXPECT_EQ(r.ip, kCodeStart + 2);
+    EXPECT_EQ(log.calls, k.called ? 1 : 0);
+    EXPECT_EQ(mem.read16(kDataSeg, k.counterOff), k.called ? k.before : k.after);
+    EXPECT_EQ(regs.ax(), k.called ? 0 : 0x1234);
+    EXPECT_EQ(regs.flags, flags);
+  }
+}
+
+const CountedCase kCountedCases[] = {
+    {"CountsDown", 0x0010, 100, false, 99},
+    {"FromTheTop", 0x0010, 0x7FFF, false, 0x7FFE},
+    {"ReachingZeroCalls", 0x0010, 1, true, 0},
+    {"AtZeroCalls", 0x0010, 0, true, 0},
+    {"NegativeCalls", 0x0010, 0xFFF6, true, 0},
+    {"AboveTheMostNegativeCalls", 0x0010, 0x8001, true, 0},
+    {"MostNegativeWrapsToTheTop", 0x0010, 0x8000, false, 0x7FFF},  // as a word decrement does
+    {"WordWrapsInsideItsSegment", 0xFFFF, 0x0100, false, 0x00FF},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountedEntryTest, ::testing::ValuesIn(kCountedCases), CaseName());
+
+// The countdown word is the immediate of the next, already decoded, instruction: the
+// store takes effect from that instruction on.
+TEST_F(HostEntryTest, CountedWordOverDecodedCodeTakesEffect) {
+  Cpu::layHostEntry(mem, kEntrySeg, 0x0200);
+  cpu.addCountedHostEntry(kEntrySeg, 0x0200, kCodeSeg, kCodeStart + 3, recordingEntry, &log);
+  setVector(0x61, kEntrySeg, 0x0200);
+  load({0xCD, 0x61, 0xB8, 0x05, 0x00, 0xF4});  // int 61h; mov ax, 0005h; hlt
+  constexpr uint16_t kExpected[] = {4, 3};     // through the vector table, then as decoded
+  for (const uint16_t expected : kExpected) {
+    regs.ip = kCodeStart;
+    runToHalt();
+    EXPECT_EQ(regs.ax(), expected);
+  }
+  EXPECT_EQ(log.calls, 0);
+}
+
 }  // namespace
 }  // namespace rts86::host::test

@@ -1,6 +1,9 @@
 // Interrupt delivery: INT n, INT 3, INTO, IRET, raiseInterrupt(), the undefined opcode,
 // and the instructions that do nothing here (ESC, WAIT, IN, OUT).
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/cpu/CpuFixture.h"
 
 namespace rts86::host::test {
@@ -72,6 +75,128 @@ const FrameCase kFrames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameTest, ::testing::ValuesIn(kFrames), CaseName());
+
+// An INT to a handler that is a bare IRET runs with it as one where the budget holds
+// both: a run of `budget` instructions of "int 40h; inc ax; hlt" stops where the
+// instructions one at a time would, the frame written below SP either way. (The first
+// run goes through the vector table; the second is the one that counts.)
+struct BareIretCase {
+  const char* name;
+  uint64_t budget;
+  uint16_t cs, ip, sp, ax;
+};
+class BareIretTest : public CpuFixture, public ::testing::WithParamInterface<BareIretCase> {};
+
+TEST_P(BareIretTest, StopsWhereTheBudgetEnds) {
+  const BareIretCase& k = GetParam();
+  load({0xCD, 0x40, 0x40, 0xF4});  // int 40h; inc ax; hlt
+  setHandler(0x40, {0xCF});        // iret
+  runToHalt();
+  regs.ip = kCodeStart;
+  regs.ax() = 0;
+  mem.write16(kStackSeg, kStackTop - 6, 0);
+  regs.flags = 0xF002 | flag::IF | flag::CF;
+  const RunResult r = cpu.run(k.budget);
+  EXPECT_EQ(r.instructions, std::min<uint64_t>(k.budget, 4));
+  EXPECT_EQ(r.cs, k.cs);
+  EXPECT_EQ(r.ip, k.ip);
+  EXPECT_EQ(regs.sp(), k.sp);
+  EXPECT_EQ(regs.ax(), k.ax);
+  EXPECT_EQ(regs.test(flag::IF), k.budget != 1);  // cleared by the INT, back after the IRET
+  EXPECT_TRUE(regs.test(flag::CF));
+  EXPECT_EQ(mem.read16(kStackSeg, kStackTop - 6), kCodeStart + 2);
+  EXPECT_EQ(mem.read16(kStackSeg, kStackTop - 4), kCodeSeg);
+  EXPECT_EQ(mem.read16(kStackSeg, kStackTop - 2), 0xF002 | flag::IF | flag::CF);
+}
+
+const BareIretCase kBareIretCases[] = {
+    {"IntOnly", 1, kHandlerSeg, 0x40 * 16, kStackTop - 6, 0},
+    {"IntAndIret", 2, kCodeSeg, kCodeStart + 2, kStackTop, 0},
+    {"ThroughTheIncrement", 3, kCodeSeg, kCodeStart + 3, kStackTop, 1},
+    {"ToTheHalt", 100, kCodeSeg, kCodeStart + 3, kStackTop, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BareIretTest, ::testing::ValuesIn(kBareIretCases), CaseName());
+
+// What the handler is, and where the vector leads, is looked at in every run of the INT,
+// not when its block was decoded: each case runs "int 40h; hlt" twice with one handler
+// (the first through the vector table, the second as decoded), changes it, and runs it
+// again.
+struct HandlerChangeCase {
+  const char* name;
+  std::vector<uint8_t> first;  // the handler of the first run
+  bool haltsFirst;             // whether the first run halts in the handler
+  void (*change)(AddressSpace& mem);
+  bool haltsThen;  // whether the run after the change halts in the handler (or after the INT)
+};
+class HandlerChangeTest : public CpuFixture,
+                          public ::testing::WithParamInterface<HandlerChangeCase> {};
+
+TEST_P(HandlerChangeTest, TheInterruptGoesWhereTheHandlerLeadsNow) {
+  const HandlerChangeCase& k = GetParam();
+  setHandler(0x41, {0xF4});  // hlt, for the cases that point the vector there
+  setHandler(0x42, {0xCF});  // iret
+  setHandler(0x40, k.first);
+  load({0xCD, 0x40, 0xF4});  // int 40h; hlt (laid once: laying it again would decode it again)
+  for (int run = 0; run < 3; ++run) {
+    regs.cs() = kCodeSeg;
+    regs.ip = kCodeStart;
+    regs.sp() = kStackTop;
+    if (run == 2) k.change(mem);
+    const RunResult r = runToHalt();
+    if ((run < 2 ? k.haltsFirst : k.haltsThen)) {
+      EXPECT_TRUE(haltedInHandler(r, r.ip == 0x41 * 16 ? 0x41 : 0x40)) << "run " << run;
+      EXPECT_EQ(regs.sp(), kStackTop - 6);
+    } else {
+      EXPECT_EQ(r.cs, kCodeSeg) << "run " << run;
+      EXPECT_EQ(r.ip, kCodeStart + 2);
+      EXPECT_EQ(regs.sp(), kStackTop);
+    }
+  }
+}
+
+const HandlerChangeCase kHandlerChanges[] = {
+    {"IretBecomesHalt",
+     {0xCF},
+     false,
+     [](AddressSpace& m) { m.write8(kHandlerSeg, 0x40 * 16, 0xF4); },
+     true},
+    {"HaltBecomesIret",
+     {0xF4},
+     true,
+     [](AddressSpace& m) { m.write8(kHandlerSeg, 0x40 * 16, 0xCF); },
+     false},
+    {"VectorToAHalt",
+     {0xCF},
+     false,
+     [](AddressSpace& m) { m.write16(0, 0x40 * 4, 0x41 * 16); },
+     true},
+    {"VectorToAnIret",
+     {0xF4},
+     true,
+     [](AddressSpace& m) { m.write16(0, 0x40 * 4, 0x42 * 16); },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandlerChangeTest, ::testing::ValuesIn(kHandlerChanges),
+                         CaseName());
+
+// The INT's frame lands on its own handler: the IRET there is overwritten by the frame's
+// CS (10F4h: its low byte F4h, HLT) before it is fetched, so the handler halts. (The
+// first run, on the usual stack, goes through the vector table and decodes the IRET;
+// laying it again leaves it undecoded, as a handler only ever run with its INT is.)
+TEST_F(InterruptTest, FrameOverTheBareIretIsWhatRuns) {
+  loadAt(0x10F4, 0x0100, {0xCD, 0x40, 0xF4});  // int 40h; hlt
+  setHandler(0x40, {0xCF});
+  runToHalt();
+  setHandler(0x40, {0xCF});
+  regs.ip = 0x0100;
+  regs.ss() = kHandlerSeg;
+  regs.sp() = 0x40 * 16 - 2 + 6;  // the frame's CS word at the handler
+  const RunResult r = runToHalt();
+  EXPECT_TRUE(haltedInHandler(r, 0x40));
+  EXPECT_EQ(r.instructions, 2u);
+}
 
 TEST_F(InterruptTest, Int3AndIntoUseVectorsThreeAndFour) {
   load({0xCC});

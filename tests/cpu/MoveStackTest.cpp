@@ -1,6 +1,8 @@
 // Data movement and the stack: MOV, XCHG, LEA, LDS/LES, XLAT, LAHF/SAHF, CBW/CWD,
 // segment register moves, PUSH/POP, PUSHF/POPF.
 
+#include <array>
+
 #include "tests/cpu/CpuFixture.h"
 
 namespace rts86::host::test {
@@ -121,6 +123,19 @@ TEST_F(StackTest, PushAndPopRegistersSegmentsAndMemory) {
   EXPECT_EQ(mem.read16(kDataSeg, 0x0100), 0x1357);
   EXPECT_EQ(regs.es(), kDataSeg);
   EXPECT_EQ(regs.dx(), 0xAAAA);
+  EXPECT_EQ(regs.sp(), kStackTop);
+}
+
+// Each register's own PUSH and POP: seven pushed, popped back in turn into the others.
+TEST_F(StackTest, EveryRegisterPushesAndPopsItself) {
+  // push ax, cx, dx, bx, bp, si, di; pop ax, cx, dx, bx, bp, si, di; hlt
+  load({0x50, 0x51, 0x52, 0x53, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5D, 0x5E, 0x5F, 0xF4});
+  const std::array<unsigned, 7> order{0, 1, 2, 3, 5, 6, 7};  // AX CX DX BX BP SI DI
+  for (const unsigned r : order) regs.word[r] = static_cast<uint16_t>(0x1100 * (r + 1));
+  runToHalt();
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(regs.word[order[i]], 0x1100 * (order[order.size() - 1 - i] + 1)) << i;
+  }
   EXPECT_EQ(regs.sp(), kStackTop);
 }
 

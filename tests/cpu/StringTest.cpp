@@ -262,3 +262,171 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSearchTest, ::testing::ValuesIn(kSearchC
 
 }  // namespace
 }  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// One string instruction without a repeat prefix, in both directions and at the edges
+// of its segments. DS:x holds x + 1 and ES:x holds x + 0x81 (low bytes), so what moved
+// shows where it came from.
+struct SingleStringCase {
+  const char* name;
+  std::vector<uint8_t> code;  // the instruction, after CLD or STD
+  bool down;
+  uint16_t si, di;
+  uint16_t siAfter, diAfter;
+  int ax = -1;           // AX afterwards, when the instruction loads it
+  int stored = -1;       // the word at ES:DI (DI before), when the instruction stores
+  int zf = -1, cf = -1;  // after a comparison
+};
+
+class SingleStringTest : public StringTest,
+                         public ::testing::WithParamInterface<SingleStringCase> {};
+
+TEST_P(SingleStringTest, StepsAndMovesOneElement) {
+  const SingleStringCase& k = GetParam();
+  for (unsigned x = 0; x < 0x10000; x += 0x100) {
+    for (unsigned i = 0; i < 0x100; ++i) {
+      mem.write8(kDataSeg, static_cast<uint16_t>(x + i), static_cast<uint8_t>(i + 1));
+      mem.write8(kExtraSeg, static_cast<uint16_t>(x + i), static_cast<uint8_t>(i + 0x81));
+    }
+  }
+  std::vector<uint8_t> code{static_cast<uint8_t>(k.down ? 0xFD : 0xFC)};
+  code.insert(code.end(), k.code.begin(), k.code.end());
+  code.push_back(0xF4);
+  load(code);
+  regs.si() = k.si;
+  regs.di() = k.di;
+  regs.ax() = 0x8382;  // agrees with ES:0001, as a word and as a byte
+  runToHalt();
+  EXPECT_EQ(regs.si(), k.siAfter);
+  EXPECT_EQ(regs.di(), k.diAfter);
+  if (k.ax >= 0) {
+    EXPECT_EQ(regs.ax(), k.ax);
+  }
+  if (k.stored >= 0) {
+    const auto high = static_cast<uint16_t>(k.di + 1);
+    EXPECT_EQ(mem.read8(kExtraSeg, k.di) | (mem.read8(kExtraSeg, high) << 8), k.stored);
+  }
+  if (k.zf >= 0) {
+    EXPECT_EQ(regs.test(flag::ZF), k.zf == 1);
+  }
+  if (k.cf >= 0) {
+    EXPECT_EQ(regs.test(flag::CF), k.cf == 1);
+  }
+}
+
+const SingleStringCase kSingleStrings[] = {
+    {"LodsbUp", {0xAC}, false, 0x0010, 0, 0x0011, 0, 0x8311},
+    {"LodsbDown", {0xAC}, true, 0x0010, 0, 0x000F, 0, 0x8311},
+    {"LodswDownFromZeroWraps", {0xAD}, true, 0x0000, 0, 0xFFFE, 0, 0x0201},
+    {"LodswAtFFFFTakesTheHighByteFromZero", {0xAD}, false, 0xFFFF, 0, 0x0001, 0, 0x0100},
+    {"LodsbWithEsOverride", {0x26, 0xAC}, false, 0x0004, 0, 0x0005, 0, 0x8385},
+    {"StosbUp", {0xAA}, false, 0, 0x0020, 0, 0x0021, -1, 0xA282},
+    {"StoswDown", {0xAB}, true, 0, 0x0020, 0, 0x001E, -1, 0x8382},
+    {"StoswAtFFFFWraps", {0xAB}, false, 0, 0xFFFF, 0, 0x0001, -1, 0x8382},
+    {"MovswUp", {0xA5}, false, 0x0030, 0x0040, 0x0032, 0x0042, -1, 0x3231},
+    {"MovsbDown", {0xA4}, true, 0x0030, 0x0040, 0x002F, 0x003F, -1, 0xC231},
+    {"MovswFromCsWithOverride", {0x2E, 0xA5}, false, 0x0100, 0x0050, 0x0102, 0x0052, -1, 0x2EFC},
+    {"CmpsbUnequalBorrows", {0xA6}, false, 0x0005, 0x0005, 0x0006, 0x0006, -1, -1, 0, 1},
+    {"CmpswDownEqualWithEsOverride",
+     {0x26, 0xA7},
+     true,
+     0x0006,
+     0x0006,
+     0x0004,
+     0x0004,
+     -1,
+     -1,
+     1,
+     0},
+    {"ScasbEqual", {0xAE}, false, 0, 0x0001, 0, 0x0002, -1, -1, 1, 0},
+    {"ScaswDownEqual", {0xAF}, true, 0, 0x0001, 0, 0xFFFF, -1, -1, 1, 0},
+    {"ScaswUnequal", {0xAF}, false, 0, 0x0004, 0, 0x0006, -1, -1, 0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleStringTest, ::testing::ValuesIn(kSingleStrings), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// REPE CMPS over long blocks, upward and downward: the first difference (in the order
+// of the comparison) is found wherever it lies against the steps of the bulk compare
+// (8 bytes, 256, 4096), including where the blocks wrap inside their segments and the
+// elements are compared one by one.
+struct LongCompareCase {
+  const char* name;
+  bool words;
+  bool down;
+  uint16_t si, di;
+  uint16_t count;
+  int planted;            // the element that differs, counted in the comparison's order; -1: none
+  bool highByte = false;  // of a word, the byte that differs
+};
+
+class LongCompareTest : public CpuFixture, public ::testing::WithParamInterface<LongCompareCase> {};
+
+TEST_P(LongCompareTest, StopsAtTheFirstDifference) {
+  const LongCompareCase& k = GetParam();
+  const unsigned size = k.words ? 2 : 1;
+  for (unsigned i = 0; i < 0x10000; ++i) {
+    const auto v = static_cast<uint8_t>((i * 37) >> 3);
+    mem.write8(kDataSeg, static_cast<uint16_t>(k.si + i), v);
+    mem.write8(kExtraSeg, static_cast<uint16_t>(k.di + i), v);
+  }
+  const int stepBytes = k.down ? -static_cast<int>(size) : static_cast<int>(size);
+  if (k.planted >= 0) {
+    const auto at = static_cast<uint16_t>(k.di + k.planted * stepBytes + (k.highByte ? 1 : 0));
+    mem.write8(kExtraSeg, at, static_cast<uint8_t>(mem.read8(kExtraSeg, at) + 1));
+  }
+  load({static_cast<uint8_t>(k.down ? 0xFD : 0xFC), 0xF3,
+        static_cast<uint8_t>(k.words ? 0xA7 : 0xA6), 0xF4});
+  regs.si() = k.si;
+  regs.di() = k.di;
+  regs.cx() = k.count;
+  runToHalt(200000);
+  const unsigned done = k.planted >= 0 ? static_cast<unsigned>(k.planted) + 1 : k.count;
+  const auto moved = static_cast<int>(done) * stepBytes;
+  EXPECT_EQ(regs.cx(), k.count - done);
+  EXPECT_EQ(regs.si(), static_cast<uint16_t>(k.si + moved));
+  EXPECT_EQ(regs.di(), static_cast<uint16_t>(k.di + moved));
+  EXPECT_EQ(regs.test(flag::ZF), k.planted < 0);
+  // The flags come from the last pair compared: CF tells which was below.
+  const auto last = static_cast<uint16_t>(moved - stepBytes);
+  const auto element = [&](uint16_t seg, uint16_t off) {
+    const auto at = static_cast<uint16_t>(off + last);
+    return k.words ? mem.read8(seg, at) | (mem.read8(seg, static_cast<uint16_t>(at + 1)) << 8)
+                   : mem.read8(seg, at);
+  };
+  EXPECT_EQ(regs.test(flag::CF), element(kDataSeg, k.si) < element(kExtraSeg, k.di));
+}
+
+const LongCompareCase kLongCompares[] = {
+    {"BytesUpFirst", false, false, 0x0100, 0x0200, 9000, 0},
+    {"BytesUpInsideASpan", false, false, 0x0100, 0x0200, 9000, 300},
+    {"BytesUpAfterTwoBigSpans", false, false, 0x0100, 0x0200, 9000, 8195},
+    {"BytesUpLast", false, false, 0x0100, 0x0200, 9000, 8999},
+    {"BytesUpNone", false, false, 0x0100, 0x0200, 9000, -1},
+    {"WordsUpHighByte", true, false, 0x0101, 0x0200, 6000, 2100, true},
+    {"WordsUpNone", true, false, 0x0101, 0x0200, 6000, -1},
+    {"BytesDownFirst", false, true, 0xF000, 0xE000, 9000, 0},
+    {"BytesDownSeventh", false, true, 0xF000, 0xE000, 9000, 7},
+    {"BytesDownAfterABigSpan", false, true, 0xF000, 0xE000, 9000, 4100},
+    {"BytesDownLast", false, true, 0xF000, 0xE000, 9000, 8999},
+    {"BytesDownNone", false, true, 0xF000, 0xE000, 9000, -1},
+    {"WordsDownLowByte", true, true, 0xF000, 0xE001, 6000, 2049},
+    {"WordsDownHighByte", true, true, 0xF000, 0xE001, 6000, 5999, true},
+    {"WordsDownNone", true, true, 0xF000, 0xE001, 6000, -1},
+    {"WordsDownFromTheSegmentEnd", true, true, 0xFFFE, 0xFFFE, 0x8000, 0x7FFF},
+    {"WordsDownAcrossTheSegmentStart", true, true, 0x0100, 0x0300, 1000, 900, true},
+    {"WordsDownAtFFFFStraddlesTheEnd", true, true, 0xFFFF, 0x0400, 100, 0, true},
+    {"BytesDownNoneAcrossTheSegmentStart", false, true, 0x0010, 0x2000, 500, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongCompareTest, ::testing::ValuesIn(kLongCompares), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
