@@ -192,6 +192,11 @@ struct FlagUse {
   bool exitPoint = true;
   DecodedFn quiet = nullptr;
   DecodedFn carryOnly = nullptr;
+  // For what is known of CF before an instruction: whether it sets CF to 0 (AND, OR,
+  // XOR, TEST), and, for ADC and SBB, the decoder of the same bytes as the ADD or SUB
+  // they are when CF is 0 before them.
+  bool clearsCarry = false;
+  FamilyDecoder withoutCarry = nullptr;
 };
 
 // An instruction's bytes as its decoder sees them, and where it tells its flag use.
