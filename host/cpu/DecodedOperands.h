@@ -144,19 +144,19 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_
 }
 
 // A transfer back to the first instruction of its own block (d.reg entries before it,
-// d.disp after it): the block runs again when the budget holds all of it and nothing
-// asks the run loop to look, without a link or a lookup (it is the block running now,
-// and a store that dropped it raised the attention bits); otherwise the run loop goes on
-// at its first instruction.
+// d.disp after it, d.imm = d.reg + 1): the block runs again when the budget holds all of
+// it and nothing asks the run loop to look, without a link or a lookup (it is the block
+// running now, and a store that dropped it raised the attention bits); otherwise the run
+// loop goes on at its first instruction. Giving back the d.disp entries that did not run
+// and taking the whole block again leaves d.imm taken from the budget.
 RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint16_t ip) {
-  const int64_t budget = c.budget + d.disp;
-  const unsigned count = d.reg + 1u + d.disp;
-  if (c.attentionBits == 0 && budget > count) [[likely]] {
-    c.budget = budget - count;
+  const int64_t budget = c.budget;
+  if (c.attentionBits == 0 && budget > d.imm) [[likely]] {
+    c.budget = budget - d.imm;
     const Decoded& first = *(&d - d.reg);
     return first.fn(c, first, ip);
   }
-  c.budget = budget;
+  c.budget = budget + d.disp;
   return ip;
 }
 

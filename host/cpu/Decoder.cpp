@@ -141,9 +141,10 @@ bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
 }  // namespace
 
 // The transfers that go back to the block's first instruction take their looping-back
-// handlers (d.reg the entries before them, d.disp after), and the conditional ones
-// before the last entry become side exits (d.disp the entries after them, d.rm which
-// side exit they are). Returns the mask of the transfers inside the block.
+// handlers (d.reg the entries before them, d.disp after, d.imm d.reg + 1), and the
+// conditional ones before the last entry become side exits (d.disp the entries after
+// them, d.rm which side exit they are). Returns the mask of the transfers inside the
+// block.
 uint32_t placeTransfers(std::array<Decoded, kMaxBlockInstructions>& entries,
                         const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
                         unsigned count) {
@@ -158,6 +159,7 @@ uint32_t placeTransfers(std::array<Decoded, kMaxBlockInstructions>& entries,
     if (backToStart && back != nullptr) {
       d.fn = back;
       d.reg = static_cast<uint8_t>(i);
+      d.imm = static_cast<uint16_t>(i + 1);
     } else if (!last) {
       d.fn = forms[i]->inside;
       d.rm = static_cast<uint8_t>(k++);
