@@ -53,7 +53,8 @@ class AddressSpace {
   uint16_t read16(uint16_t segment, uint16_t offset) const {
     const uint32_t at = linear(segment, offset);
     if (offset != 0xFFFF && at != kMask) [[likely]] {
-      return static_cast<uint16_t>(bytes_[at] | (bytes_[at + 1] << 8));
+      const uint8_t* const bytes = bytes_.get();
+      return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
     }
     return static_cast<uint16_t>(read8(segment, offset) |
                                  (read8(segment, static_cast<uint16_t>(offset + 1)) << 8));
@@ -61,9 +62,12 @@ class AddressSpace {
   void write16(uint16_t segment, uint16_t offset, uint16_t value) {
     const uint32_t at = linear(segment, offset);
     if (offset != 0xFFFF && at != kMask) [[likely]] {
-      bytes_[at] = static_cast<uint8_t>(value);
-      bytes_[at + 1] = static_cast<uint8_t>(value >> 8);
-      if ((codeMap_[at] | codeMap_[at + 1]) != 0) [[unlikely]] {
+      // Local copies: a store through them could otherwise be taken to change them.
+      uint8_t* const bytes = bytes_.get();
+      const uint8_t* const map = codeMap_.get();
+      bytes[at] = static_cast<uint8_t>(value);
+      bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+      if ((map[at] | map[at + 1]) != 0) [[unlikely]] {
         observer_->codeWritten(at, 2);
       }
       return;

@@ -73,6 +73,8 @@ void Cpu::addCountedHostEntry(uint16_t segment, uint16_t offset, uint16_t counte
   record.counted = true;
   record.counterSegment = counterSegment;
   record.counterOffset = counterOffset;
+  const uint32_t at = AddressSpace::linear(counterSegment, counterOffset);
+  if (counterOffset != 0xFFFF && at != AddressSpace::kMask) record.counterLinear = at;
   core_->entries[AddressSpace::linear(segment, offset)] = record;
   for (auto& slot : core_->vectors) slot.key = 0;
 }

@@ -43,22 +43,27 @@ using OpHandler = uint16_t (*)(CpuCore& c, uint16_t ip);
 struct HostEntryRecord {
   HostEntryFn fn;
   void* context;
-  // A counted entry (Cpu::addCountedHostEntry): its countdown word.
+  // A counted entry (Cpu::addCountedHostEntry): its countdown word, and its linear
+  // address where the word wraps neither inside its segment nor at 1 MiB (or kNoCounter).
   bool counted = false;
   uint16_t counterSegment = 0;
   uint16_t counterOffset = 0;
+  uint32_t counterLinear = kNoCounter;
+  static constexpr uint32_t kNoCounter = ~uint32_t{0};
 };
 
 // What the vector table held the last time an interrupt went through vector n, and which
 // host entry (if any) that address is: one comparison decides the direct call. The key
 // is the vector as in memory (offset low, segment high) with kSlotValid, and
-// kSlotHostEntry where it is a host entry's address; 0 is no key.
+// kSlotHostEntry where it is a host entry's address (and kSlotCounted where that entry
+// is counted with a word that wraps nowhere); 0 is no key.
 struct VectorSlot {
   uint64_t key = 0;
   const HostEntryRecord* entry = nullptr;
 };
 constexpr uint64_t kSlotValid = uint64_t{1} << 32;
 constexpr uint64_t kSlotHostEntry = uint64_t{1} << 33;
+constexpr uint64_t kSlotCounted = uint64_t{1} << 34;
 
 // Reasons for the run loop to look up from its fast loop.
 namespace attention {

@@ -13,8 +13,9 @@ using FormTable = std::array<DecodedFn, kFormCount>;
 // An instruction of ModR/M operand, `immBytes` of immediate after it (taken into d.imm,
 // a byte sign-extended when `signExtend`), the handler of its form from `forms`, and its
 // flag use: it reads `reads`, sets `writes`, has `quiet` forms without the flags (or
-// none) and a `carryOnly` register form computing CF alone (or none), and stores when its
-// operand is in memory and `storesMemory`.
+// none) and a `carryOnly` register form computing CF alone (or none), stores when its
+// operand is in memory and `storesMemory`, and `clearsCarry` and `withoutCarry` as FlagUse
+// says.
 struct ModRmForm {
   const FormTable& forms;
   const FormTable* quiet = nullptr;
@@ -24,6 +25,8 @@ struct ModRmForm {
   unsigned immBytes = 0;
   bool signExtend = false;
   DecodedFn carryOnly = nullptr;
+  bool clearsCarry = false;
+  FamilyDecoder withoutCarry = nullptr;
 };
 
 // Replaces the rm operand of form Form with `compute` of it (a read-modify-write).
@@ -47,9 +50,13 @@ inline bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
   d.fn = f.forms[m.form];
   d.end = static_cast<uint8_t>(in.prefixBytes + 1 + m.bytes + f.immBytes);
   const bool inRegister = m.form == kRegisterForm;
-  *in.use = FlagUse{f.reads, f.writes, f.storesMemory && !inRegister,
+  *in.use = FlagUse{f.reads,
+                    f.writes,
+                    f.storesMemory && !inRegister,
                     f.quiet != nullptr ? (*f.quiet)[m.form] : nullptr,
-                    inRegister ? f.carryOnly : nullptr};
+                    inRegister ? f.carryOnly : nullptr,
+                    f.clearsCarry,
+                    f.withoutCarry};
   return true;
 }
 

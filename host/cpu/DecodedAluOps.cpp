@@ -171,24 +171,40 @@ constexpr std::array<DecodedFn, 8> immediateCarry() {
 constexpr std::array<std::array<DecodedFn, 8>, 2> kImmediateCarry = {immediateCarry<uint8_t>(),
                                                                      immediateCarry<uint16_t>()};
 
+// ADD for ADC, SUB for SBB: what they are when CF is 0.
+constexpr AluOp withoutCarry(AluOp op) {
+  return op == AluOp::Adc ? AluOp::Add : op == AluOp::Sbb ? AluOp::Sub : op;
+}
+constexpr bool readsCarry(AluOp op) {
+  return op == AluOp::Adc || op == AluOp::Sbb;
+}
+
 template <AluOp Op, typename T, bool ToReg>
 bool decodeAluRm(const DecodeInput& in, Decoded& d) {
+  FamilyDecoder plain = nullptr;
+  if constexpr (readsCarry(Op)) plain = decodeAluRm<withoutCarry(Op), T, ToReg>;
   return decodeModRm(in, d,
                      {kForms<AluRm<Op, T, ToReg>>, &kForms<AluRm<Op, T, ToReg, Computed::None>>,
                       aluReads(Op), flag::ARITHMETIC, !ToReg && Op != AluOp::Cmp, 0, false,
-                      kCarryOnly<AluRm<Op, T, ToReg, Computed::Carry>>});
+                      kCarryOnly<AluRm<Op, T, ToReg, Computed::Carry>>, isLogic(Op), plain});
 }
 
 // An instruction on the accumulator with an immediate (04h, A8h, ...), as the register
 // form of `Family` with each of the flags it may compute.
 template <template <Computed> typename Family>
-bool decodeAccumulator(const DecodeInput& in, Decoded& d, unsigned size, uint16_t reads) {
+bool decodeAccumulator(const DecodeInput& in, Decoded& d, unsigned size, uint16_t reads,
+                       bool clearsCarry, FamilyDecoder withoutCarry) {
   d.rm = REG_AX;
   d.imm = size == 1 ? in.op[1] : word(in.op + 1);
   d.fn = kForms<Family<Computed::All>>[kRegisterForm];
   d.end = static_cast<uint8_t>(in.prefixBytes + 1 + size);
-  *in.use = FlagUse{reads, flag::ARITHMETIC, false, kForms<Family<Computed::None>>[kRegisterForm],
-                    kCarryOnly<Family<Computed::Carry>>};
+  *in.use = FlagUse{reads,
+                    flag::ARITHMETIC,
+                    false,
+                    kForms<Family<Computed::None>>[kRegisterForm],
+                    kCarryOnly<Family<Computed::Carry>>,
+                    clearsCarry,
+                    withoutCarry};
   return true;
 }
 
@@ -205,17 +221,37 @@ struct AccumulatorTest {
 
 template <AluOp Op, typename T>
 bool decodeAluAcc(const DecodeInput& in, Decoded& d) {
-  return decodeAccumulator<AccumulatorAlu<Op, T>::template Family>(in, d, sizeof(T), aluReads(Op));
+  FamilyDecoder plain = nullptr;
+  if constexpr (readsCarry(Op)) plain = decodeAluAcc<withoutCarry(Op), T>;
+  return decodeAccumulator<AccumulatorAlu<Op, T>::template Family>(in, d, sizeof(T), aluReads(Op),
+                                                                   isLogic(Op), plain);
+}
+
+// Operation `op` of the group, whatever the reg field says.
+template <typename T, bool SignExtended>
+bool decodeAluGroupAs(const DecodeInput& in, Decoded& d, AluOp op);
+
+template <typename T, bool SignExtended, AluOp Op>
+bool decodeAluGroupOf(const DecodeInput& in, Decoded& d) {
+  return decodeAluGroupAs<T, SignExtended>(in, d, Op);
+}
+
+template <typename T, bool SignExtended>
+bool decodeAluGroupAs(const DecodeInput& in, Decoded& d, AluOp op) {
+  const auto i = static_cast<unsigned>(op);
+  const unsigned size = sizeof(T) - 1;
+  const FamilyDecoder plain = op == AluOp::Adc   ? decodeAluGroupOf<T, SignExtended, AluOp::Add>
+                              : op == AluOp::Sbb ? decodeAluGroupOf<T, SignExtended, AluOp::Sub>
+                                                 : nullptr;
+  return decodeModRm(in, d,
+                     {kImmediateAll[size][i], &kImmediateQuiet[size][i], aluReads(op),
+                      flag::ARITHMETIC, op != AluOp::Cmp, SignExtended ? 1 : kImmBytes<T>,
+                      SignExtended, kImmediateCarry[size][i], isLogic(op), plain});
 }
 
 template <typename T, bool SignExtended>
 bool decodeAluGroup(const DecodeInput& in, Decoded& d) {
-  const unsigned op = (in.op[1] >> 3) & 7u;
-  const unsigned size = sizeof(T) - 1;
-  return decodeModRm(in, d,
-                     {kImmediateAll[size][op], &kImmediateQuiet[size][op],
-                      aluReads(static_cast<AluOp>(op)), flag::ARITHMETIC, op != 7,
-                      SignExtended ? 1 : kImmBytes<T>, SignExtended, kImmediateCarry[size][op]});
+  return decodeAluGroupAs<T, SignExtended>(in, d, static_cast<AluOp>((in.op[1] >> 3) & 7u));
 }
 
 template <typename T>
@@ -223,12 +259,12 @@ bool decodeTestRm(const DecodeInput& in, Decoded& d) {
   return decodeModRm(
       in, d,
       {kForms<Test<T, false>>, &kForms<Test<T, false, Computed::None>>, 0, flag::ARITHMETIC, false,
-       0, false, kCarryOnly<Test<T, false, Computed::Carry>>});
+       0, false, kCarryOnly<Test<T, false, Computed::Carry>>, true});
 }
 
 template <typename T>
 bool decodeTestAcc(const DecodeInput& in, Decoded& d) {
-  return decodeAccumulator<AccumulatorTest<T>::template Family>(in, d, sizeof(T), 0);
+  return decodeAccumulator<AccumulatorTest<T>::template Family>(in, d, sizeof(T), 0, true, nullptr);
 }
 
 template <typename T, Unary Op>
@@ -290,7 +326,7 @@ bool decodeUnaryGroup(const DecodeInput& in, Decoded& d) {
       return decodeModRm(
           in, d,
           {kForms<Test<T, true>>, &kForms<Test<T, true, Computed::None>>, 0, flag::ARITHMETIC,
-           false, kImmBytes<T>, false, kCarryOnly<Test<T, true, Computed::Carry>>});
+           false, kImmBytes<T>, false, kCarryOnly<Test<T, true, Computed::Carry>>, true});
     case 2:
       return decodeModRm(in, d, unaryForm<T, Unary::Not>());
     case 3:

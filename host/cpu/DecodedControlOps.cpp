@@ -68,12 +68,33 @@ uint16_t jumpBack(CpuCore& c, const Decoded& d, uint16_t ip) {
   return loopBack(c, d, ip);
 }
 constexpr TransferForms kJumpForms{nullptr, nullptr, &jumpBack};
-// The push may store into decoded code: the attention bits then keep transferTo out.
-// Its way 1 links to the block after it, for the RET that comes back there.
-uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
-  push16(c, next(d, ip));
+// CALL, its way 1 linking to the block after it, for the RET that comes back there.
+RTS86_ALWAYS_INLINE uint16_t callPushed(CpuCore& c, const Decoded& d, uint16_t ip) {
   c.code.pushReturnLink(linksAfter(d).to[1]);
   return transferTo(c, d, target(d, ip), 0);
+}
+// A push that wraps inside SS or at 1 MiB, or that may store into decoded code (the
+// attention bits then keep the transfer out).
+__attribute__((noinline)) uint16_t callPushingSlowly(CpuCore& c, const Decoded& d, uint16_t ip) {
+  push16(c, next(d, ip));
+  return callPushed(c, d, ip);
+}
+uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
+  uint16_t& sp = reg16(c, REG_SP);
+  const auto top = static_cast<uint16_t>(sp - 2);
+  const uint32_t at = segBase(c, SEG_SS) + top;
+  if (top == 0xFFFF || at >= AddressSpace::kMask) [[unlikely]] {
+    return callPushingSlowly(c, d, ip);
+  }
+  uint16_t marks;
+  std::memcpy(&marks, c.codeMap + at, 2);
+  if (marks != 0) [[unlikely]] {
+    return callPushingSlowly(c, d, ip);
+  }
+  const uint16_t back = next(d, ip);
+  std::memcpy(c.mem + at, &back, 2);
+  sp = top;
+  return callPushed(c, d, ip);
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
@@ -113,19 +134,18 @@ __attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d
   return afterInterrupt<Last>(c, d, ip, cs);
 }
 
-// A counted entry's common case, where its word wraps neither inside its segment nor at
-// 1 MiB, lies outside decoded code, and nothing asks the run loop to look (TF, a stop
-// request): the countdown stored and true where it stays above 0; false, nothing
-// done, where the entry is to be called (callHostEntry then does it all).
+// A counted entry's common case, its word (which wraps nowhere: kSlotCounted) outside
+// decoded code and nothing asking the run loop to look (TF, a stop request): the
+// countdown stored and true where it stays above 0; false, nothing done, where the entry
+// is to be called (callHostEntry then does it all).
 RTS86_ALWAYS_INLINE bool countedDown(CpuCore& c, const HostEntryRecord& entry) {
-  const uint32_t at = AddressSpace::linear(entry.counterSegment, entry.counterOffset);
+  const uint32_t at = entry.counterLinear;
   uint16_t count;
   std::memcpy(&count, c.mem + at, 2);
   count = static_cast<uint16_t>(count - 1);
   uint16_t marks;
   std::memcpy(&marks, c.codeMap + at, 2);
-  if (static_cast<int16_t>(count) <= 0 || entry.counterOffset == 0xFFFF ||
-      at == AddressSpace::kMask || marks != 0 || (c.regs.flags & flag::TF) != 0 ||
+  if (static_cast<int16_t>(count) <= 0 || marks != 0 || (c.regs.flags & flag::TF) != 0 ||
       c.stopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
     return false;
   }
@@ -178,11 +198,14 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   const uint32_t raw = vectorAt(c, n);
   const VectorSlot& slot = c.vectors[n];
   if (slot.key != (raw | kSlotValid)) [[unlikely]] {
-    if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
-      if (slot.entry->counted && countedDown(c, *slot.entry)) [[likely]] {
+    if (slot.key == (raw | kSlotValid | kSlotHostEntry | kSlotCounted)) {
+      if (countedDown(c, *slot.entry)) [[likely]] {
         if constexpr (Last) return transferTo(c, d, next(d, ip), 0);
         return proceed<false>(c, d, ip);
       }
+      return interruptToEntry<Last>(c, d, ip, *slot.entry);
+    }
+    if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
       return interruptToEntry<Last>(c, d, ip, *slot.entry);
     }
     return interruptThroughVector<Last>(c, d, ip);

@@ -124,17 +124,15 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
 }
 
 // The transfer through `link`, which it renews when it does not hold.
+// A link that does not hold: the lookup, out of line (taken as a tail call, so that the
+// transfers themselves need no frame).
+uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget);
+
 RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to,
                                              int64_t budget) {
-  const uint32_t at = segBase(c, SEG_CS) + to;
   const Block* b = link;
-  if (b->linear != at) [[unlikely]] {
-    b = blockAt(c, to, at);
-    if (b == nullptr) {
-      c.budget = budget;
-      return to;
-    }
-    link = b;
+  if (b->linear != segBase(c, SEG_CS) + to) [[unlikely]] {
+    return relinkAndEnter(c, link, to, budget);
   }
   return enterBlock(c, *b, to, budget);
 }
@@ -194,6 +192,11 @@ struct FlagUse {
   bool exitPoint = true;
   DecodedFn quiet = nullptr;
   DecodedFn carryOnly = nullptr;
+  // For what is known of CF before an instruction: whether it sets CF to 0 (AND, OR,
+  // XOR, TEST), and, for ADC and SBB, the decoder of the same bytes as the ADD or SUB
+  // they are when CF is 0 before them.
+  bool clearsCarry = false;
+  FamilyDecoder withoutCarry = nullptr;
 };
 
 // An instruction's bytes as its decoder sees them, and where it tells its flag use.

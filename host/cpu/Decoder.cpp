@@ -92,6 +92,16 @@ uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to) {
   return to;
 }
 
+uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget) {
+  const Block* b = blockAt(c, to, segBase(c, SEG_CS) + to);
+  if (b == nullptr) {
+    c.budget = budget;
+    return to;
+  }
+  link = b;
+  return enterBlock(c, *b, to, budget);
+}
+
 DecoderTable buildDecoderTable() {
   DecoderTable t;
   t.fill(&noDecoder);
@@ -158,15 +168,42 @@ uint32_t placeTransfers(std::array<Decoded, kMaxBlockInstructions>& entries,
   return mask;
 }
 
+namespace {
+
+// After an instruction that clears CF, with none between that may change it, an ADC or
+// SBB has no carry to take in: it is decoded as the ADD or SUB it then is (so the
+// instruction that cleared CF need not compute it). `carryClear` tells whether CF is known
+// to be 0 before the instruction at `bytes` (decoded into d, its flag use `use`), and is
+// set to whether it is after it. An instruction that may change CF whatever it declares
+// (one that reads every flag: interpreted, a shift by CL) or an exit point ends it.
+void useClearCarry(const uint8_t* bytes, Decoded& d, FlagUse& use, bool& carryClear) {
+  if (carryClear && use.withoutCarry != nullptr) {
+    const TransferForms* forms = nullptr;
+    DecodeInput in{bytes, segmentOfPrefix(bytes[0]), 0, &use, &forms};
+    if (in.segment >= 0) {
+      ++in.op;
+      in.prefixBytes = 1;
+    }
+    use.withoutCarry(in, d);
+  }
+  const bool keepsCarry =
+      (use.writes & flag::CF) == 0 && use.reads != flag::ARITHMETIC && !use.exitPoint;
+  carryClear = use.clearsCarry || (carryClear && keepsCarry);
+}
+
+}  // namespace
+
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
   std::array<Decoded, kMaxBlockInstructions> entries;
   std::array<FlagUse, kMaxBlockInstructions> uses;
   std::array<const TransferForms*, kMaxBlockInstructions> forms;
   unsigned count = 0;
   uint32_t offset = 0;
+  bool carryClear = false;
   for (;;) {
     bool ends = false;
     entries[count] = decodeOne(c.decoders, c.mem + at + offset, ends, uses[count], forms[count]);
+    useClearCarry(c.mem + at + offset, entries[count], uses[count], carryClear);
     const unsigned length = entries[count].end;
     if (!ends) ends = interruptEndsBlock(c, entries[count]);
     offset += length;

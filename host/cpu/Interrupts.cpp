@@ -21,7 +21,11 @@ void refreshSlot(CpuCore& c, VectorSlot& slot, uint32_t raw) {
   const auto offset = static_cast<uint16_t>(raw);
   const auto it = c.entries.find(AddressSpace::linear(segment, offset));
   slot.entry = it == c.entries.end() ? nullptr : &it->second;
-  slot.key = raw | kSlotValid | (slot.entry != nullptr ? kSlotHostEntry : 0);
+  slot.key = raw | kSlotValid;
+  if (slot.entry != nullptr) slot.key |= kSlotHostEntry;
+  if (slot.entry != nullptr && slot.entry->counterLinear != HostEntryRecord::kNoCounter) {
+    slot.key |= kSlotCounted;
+  }
 }
 
 uint16_t intN(CpuCore& c, uint16_t ip) {
@@ -65,7 +69,7 @@ uint16_t opcode0F(CpuCore& c, uint16_t ip) {
 void raiseInterrupt(CpuCore& c, uint8_t n) {
   const uint32_t raw = vectorAt(c, n);
   VectorSlot& slot = c.vectors[n];
-  if ((slot.key & ~kSlotHostEntry) != (raw | kSlotValid)) [[unlikely]] {
+  if ((slot.key & ~(kSlotHostEntry | kSlotCounted)) != (raw | kSlotValid)) [[unlikely]] {
     refreshSlot(c, slot, raw);
   }
   if (slot.entry != nullptr) return callHostEntry(c, *slot.entry);

@@ -15,9 +15,11 @@ namespace {
 struct TransferCase {
   const char* name;
   std::vector<uint8_t> code;  // halts
+  uint16_t sp = kStackTop;
 };
 
-void prepare(Cpu& target, AddressSpace& space, const std::vector<uint8_t>& code) {
+void prepare(Cpu& target, AddressSpace& space, const TransferCase& k) {
+  const std::vector<uint8_t>& code = k.code;
   for (size_t i = 0; i < code.size(); ++i) {
     space.write8(kCodeSeg, static_cast<uint16_t>(kCodeStart + i), code[i]);
   }
@@ -25,7 +27,7 @@ void prepare(Cpu& target, AddressSpace& space, const std::vector<uint8_t>& code)
   r.cs() = kCodeSeg;
   r.ip = kCodeStart;
   r.ss() = kStackSeg;
-  r.sp() = kStackTop;
+  r.sp() = k.sp;
   r.ds() = kDataSeg;
   r.ax() = 7;
   r.bx() = 3;
@@ -38,10 +40,10 @@ struct Stepped {
   Registers end;
 };
 
-Stepped stepToHalt(const std::vector<uint8_t>& code) {
+Stepped stepToHalt(const TransferCase& k) {
   AddressSpace space;
   Cpu cpu{space};
-  prepare(cpu, space, code);
+  prepare(cpu, space, k);
   Stepped s;
   for (int i = 0; i < 1000; ++i) {
     const RunResult r = cpu.run(1);
@@ -55,10 +57,10 @@ Stepped stepToHalt(const std::vector<uint8_t>& code) {
 class BlockTransferTest : public ::testing::TestWithParam<TransferCase> {};
 
 TEST_P(BlockTransferTest, WholeRunEndsAsStepping) {
-  const Stepped stepped = stepToHalt(GetParam().code);
+  const Stepped stepped = stepToHalt(GetParam());
   AddressSpace space;
   Cpu cpu{space};
-  prepare(cpu, space, GetParam().code);
+  prepare(cpu, space, GetParam());
   const RunResult r = cpu.run(1000);
   ASSERT_EQ(r.reason, StopReason::Halted);
   EXPECT_EQ(r.instructions, stepped.ips.size() + 1);  // the HLT counts
@@ -67,12 +69,12 @@ TEST_P(BlockTransferTest, WholeRunEndsAsStepping) {
 }
 
 TEST_P(BlockTransferTest, EveryBudgetCutResumesExactly) {
-  const Stepped stepped = stepToHalt(GetParam().code);
+  const Stepped stepped = stepToHalt(GetParam());
   for (size_t k = 1; k <= stepped.ips.size(); ++k) {
     SCOPED_TRACE(k);
     AddressSpace space;
     Cpu cpu{space};
-    prepare(cpu, space, GetParam().code);
+    prepare(cpu, space, GetParam());
     const RunResult first = cpu.run(k);
     ASSERT_EQ(first.reason, StopReason::BudgetExhausted);
     EXPECT_EQ(first.instructions, k);
@@ -117,6 +119,8 @@ const TransferCase kTransferCases[] = {
     {"ReturnElsewhereThanTheLastTime",
      {0xB9, 0x02, 0x00, 0xE8, 0x06, 0x00, 0x40, 0x43, 0x49, 0x75, 0xF8, 0xF4, 0x83,
       0xF9, 0x01, 0x75, 0x07, 0x5A, 0x83, 0xC2, 0x01, 0x52, 0xC3, 0x90, 0xC3}},
+    // call F; hlt; F: ret, with SP 1 (the return address wraps inside SS)
+    {"CallPushingAcrossTheStackWrap", {0xE8, 0x01, 0x00, 0xF4, 0xC3}, 0x0001},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockTransferTest, ::testing::ValuesIn(kTransferCases), CaseName());

@@ -1,8 +1,8 @@
 // Stores into code the CPU has already decoded take effect from the next instruction,
-// whoever makes them: the program itself (a plain store, a string instruction, a push, an interrupt
-// frame), a host entry during the run, the host between runs through AddressSpace (a store or a
-// bulk move), a host entry laid over the code, or a write through data() followed by
-// wrote().
+// whoever makes them: the program itself (a plain store, a string instruction, a push, a
+// call's return address, an interrupt frame), a host entry during the run, the host between runs
+// through AddressSpace (a store or a bulk move), a host entry laid over the code, or a write
+// through data() followed by wrote().
 
 #include "tests/cpu/CpuFixture.h"
 
@@ -73,6 +73,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelfStoreTest, ::testing::ValuesIn(kSelfStores),
 // An interrupt frame pushed over decoded code: "mov al, 1; hlt" at 1000:0200 runs once,
 // then an INT from 10F4:05AE lays its frame there (return IP 05B0h, CS 10F4h: the bytes
 // B0 05 F4 10), and the code run again is "mov al, 5; hlt".
+// L: mov al, 1; inc bx; cmp bx, 2; jz done; call +0; jmp L; done: hlt, with the stack
+// in the code: the first CALL's return address (010Bh) turns the decoded MOV into
+// OR AX, [BX+DI], which the second pass runs on the word it stored.
+TEST_F(CodeStoreTest, CallPushOverDecodedCodeTakesEffect) {
+  load({0xB0, 0x01, 0x43, 0x83, 0xFB, 0x02, 0x74, 0x05, 0xE8, 0x00, 0x00, 0xEB, 0xF3, 0xF4});
+  regs.ss() = regs.ds() = kCodeSeg;
+  regs.sp() = kCodeStart + 2;
+  regs.bx() = 0;
+  regs.di() = kCodeStart - 1;  // BX+DI = 0100h on the second pass
+  runToHalt();
+  EXPECT_EQ(regs.ax(), 0x010B);
+}
+
 TEST_F(CodeStoreTest, InterruptFrameOverDecodedCodeTakesEffect) {
   loadAt(kCodeSeg, 0x0200, {0xB0, 0x01, 0xF4});
   runToHalt();
