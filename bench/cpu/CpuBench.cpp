@@ -148,13 +148,16 @@ BENCHMARK_CAPTURE(BM_Single, mem_not_word_bx, Bytes{0xF7, 0x17});
 BENCHMARK_CAPTURE(BM_Single, reg_lodsw, Bytes{0xAD});
 BENCHMARK_CAPTURE(BM_Single, mem_stosw, Bytes{0xAB});
 
-void BM_RepMovsw(benchmark::State& s) {
-  // mov si, 0; mov di, 0; mov cx, 256; rep movsw; dec bp; jnz (to the top); hlt
+void BM_RepMovsw(benchmark::State& s, bool downward) {
+  // mov bp, kRuns; (cld or std); top: mov si, start; mov di, start; mov cx, 256;
+  // rep movsw; dec bp; jnz top; hlt (start 0 upward, 01FEh downward)
   constexpr uint16_t kRuns = 1024;
-  std::vector<uint8_t> code = {0xBD, kRuns & 0xFF, kRuns >> 8};  // mov bp, kRuns
+  const uint8_t start = downward ? 0xFE : 0x00, startHigh = downward ? 0x01 : 0x00;
+  std::vector<uint8_t> code = {0xBD, kRuns & 0xFF, kRuns >> 8,
+                               static_cast<uint8_t>(downward ? 0xFD : 0xFC)};
   const size_t top = code.size();
-  const std::vector<uint8_t> body = {0xBE, 0x00, 0x00, 0xBF, 0x00, 0x00,
-                                     0xB9, 0x00, 0x01, 0xF3, 0xA5, 0x4D};
+  const std::vector<uint8_t> body = {0xBE, start, startHigh, 0xBF, start, startHigh,
+                                     0xB9, 0x00,  0x01,      0xF3, 0xA5,  0x4D};
   code.insert(code.end(), body.begin(), body.end());
   code.push_back(0x75);
   code.push_back(static_cast<uint8_t>(static_cast<int>(top) - static_cast<int>(code.size() + 1)));
@@ -229,7 +232,8 @@ void BM_IntToHostEntry(benchmark::State& s) {
 BENCHMARK(BM_AluRegister);
 BENCHMARK(BM_StackPushPop);
 BENCHMARK(BM_MemoryStoreLoad);
-BENCHMARK(BM_RepMovsw);
+BENCHMARK_CAPTURE(BM_RepMovsw, upward, false);
+BENCHMARK_CAPTURE(BM_RepMovsw, downward, true);
 BENCHMARK(BM_LodsbLoop);
 BENCHMARK(BM_IntToIretHandler);
 BENCHMARK(BM_IntToHostEntry);

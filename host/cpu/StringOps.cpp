@@ -65,12 +65,21 @@ RTS86_ALWAYS_INLINE bool fitsForward(uint32_t base, uint16_t off, uint32_t bytes
   return uint32_t{off} + bytes <= 0x10000u && base + off + bytes <= AddressSpace::kSize;
 }
 
+// `bytes` of elements v from dst.
+template <typename T>
+RTS86_ALWAYS_INLINE void fill(uint8_t* dst, T v, uint32_t bytes) {
+  if constexpr (sizeof(T) == 1) {
+    std::memset(dst, v, bytes);
+  } else {
+    for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(dst + i, &v, 2);
+  }
+}
+
 // `count` repetitions of REP MOVS or REP STOS upward without any wrap: done on the raw
 // bytes at once, with the effect of the element-by-element copy (an overlapping forward
 // copy repeats a pattern). CX is counted down by `count`.
 template <StrOp Op, typename T>
 RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
-  if (flagSet(c, flag::DF)) return false;
   const uint32_t bytes = uint32_t{count} * sizeof(T);
   uint16_t& si = reg16(c, REG_SI);
   uint16_t& di = reg16(c, REG_DI);
@@ -93,12 +102,7 @@ RTS86_ALWAYS_INLINE bool bulkRepeat(CpuCore& c, uint16_t count) {
     si = static_cast<uint16_t>(si + bytes);
     storedBlock(c, dstBase + di, bytes);
   } else {
-    const T v = reg<T>(c, REG_AX);
-    if constexpr (sizeof(T) == 1) {
-      std::memset(dst, v, bytes);
-    } else {
-      for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(dst + i, &v, 2);
-    }
+    fill<T>(dst, reg<T>(c, REG_AX), bytes);
     storedBlock(c, dstBase + di, bytes);
   }
   di = static_cast<uint16_t>(di + bytes);
@@ -112,6 +116,35 @@ template <typename T>
 RTS86_ALWAYS_INLINE bool fitsBackward(uint32_t base, uint16_t off, uint32_t bytes) {
   const uint32_t end = uint32_t{off} + sizeof(T);
   return end >= bytes && end <= 0x10000u && base + end <= AddressSpace::kSize;
+}
+
+// `count` repetitions of REP MOVS or REP STOS downward (DF set) without any wrap, as
+// bulkRepeat does them upward. Copied from the top down, the elements come out as
+// memmove would leave them, but where the destination starts below the source and
+// overlaps it (a pattern would repeat): that is left to the element-by-element loop.
+template <StrOp Op, typename T>
+RTS86_ALWAYS_INLINE bool bulkRepeatDown(CpuCore& c, uint16_t count) {
+  const uint32_t bytes = uint32_t{count} * sizeof(T);
+  uint16_t& si = reg16(c, REG_SI);
+  uint16_t& di = reg16(c, REG_DI);
+  const uint32_t dstBase = segBase(c, SEG_ES);
+  if (!fitsBackward<T>(dstBase, di, bytes)) return false;
+  const uint32_t lowest = dstBase + di + uint32_t{sizeof(T)} - bytes;
+  uint8_t* dst = c.mem + lowest;
+  if constexpr (Op == StrOp::Movs) {
+    const uint32_t srcBase = segBase(c, c.dataSeg);
+    if (!fitsBackward<T>(srcBase, si, bytes)) return false;
+    const uint8_t* src = c.mem + srcBase + si + sizeof(T) - bytes;
+    if (dst < src && dst + bytes > src) return false;
+    std::memmove(dst, src, bytes);
+    si = static_cast<uint16_t>(si - bytes);
+  } else {
+    fill<T>(dst, reg<T>(c, REG_AX), bytes);
+  }
+  storedBlock(c, lowest, bytes);
+  di = static_cast<uint16_t>(di - bytes);
+  reg16(c, REG_CX) = static_cast<uint16_t>(reg16(c, REG_CX) - count);
+  return true;
 }
 
 // Up to `count` repetitions of REPE CMPS downward without any wrap, as bulkSearch does
@@ -198,7 +231,9 @@ uint16_t stringInstruction(CpuCore& c, uint16_t ip) {
   if (cx == 0) return ip;
   if constexpr (Op == StrOp::Movs || Op == StrOp::Stos) {
     const auto count = static_cast<uint16_t>(std::min<int64_t>(cx, c.budget));
-    if (bulkRepeat<Op, T>(c, count)) {
+    const bool done =
+        flagSet(c, flag::DF) ? bulkRepeatDown<Op, T>(c, count) : bulkRepeat<Op, T>(c, count);
+    if (done) {
       c.budget -= count - 1;
       return cx == 0 ? ip : c.instrStart;
     }

@@ -430,3 +430,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongCompareTest, ::testing::ValuesIn(kLongCompar
 
 }  // namespace
 }  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// REP MOVS and REP STOS downward (DF set) leave memory as the element-by-element
+// instruction does, modelled here one element at a time: apart, overlapping either way
+// (a destination below the source repeats a pattern), and wrapping inside a segment.
+struct DownwardRepeatCase {
+  const char* name;
+  uint8_t opcode;   // A4h/A5h MOVS, AAh/ABh STOS
+  bool oneSegment;  // ES = DS, so that source and destination may overlap
+  uint16_t si, di;
+  uint16_t count;
+};
+
+class DownwardRepeatTest : public CpuFixture,
+                           public ::testing::WithParamInterface<DownwardRepeatCase> {};
+
+TEST_P(DownwardRepeatTest, MatchesTheElementByElementCopy) {
+  const DownwardRepeatCase& k = GetParam();
+  if (k.oneSegment) regs.es() = kDataSeg;
+  uint8_t* raw = mem.data();
+  for (uint32_t i = 0; i < 0x10000; ++i) {
+    raw[AddressSpace::linear(kDataSeg, 0) + i] = static_cast<uint8_t>(i * 13 + 5);
+    raw[AddressSpace::linear(kExtraSeg, 0) + i] = static_cast<uint8_t>(i * 7 + 3);
+  }
+  mem.wrote(AddressSpace::linear(kDataSeg, 0), 0x20000);
+  const unsigned size = (k.opcode & 1) ? 2 : 1;
+  const bool moves = k.opcode < 0xAA;
+  std::vector<uint8_t> model(raw, raw + AddressSpace::kSize);
+  const uint16_t ax = 0xC3B4;
+  uint16_t si = k.si, di = k.di;
+  for (unsigned n = 0; n < k.count; ++n) {
+    uint8_t element[2] = {static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
+    for (unsigned b = 0; b < size && moves; ++b) {
+      element[b] = model[AddressSpace::linear(kDataSeg, static_cast<uint16_t>(si + b))];
+    }
+    for (unsigned b = 0; b < size; ++b) {
+      model[AddressSpace::linear(regs.es(), static_cast<uint16_t>(di + b))] = element[b];
+    }
+    si = static_cast<uint16_t>(si - (moves ? size : 0));
+    di = static_cast<uint16_t>(di - size);
+  }
+  load({0xFD, 0xF3, k.opcode, 0xF4});  // std; rep movs/stos; hlt
+  regs.si() = k.si;
+  regs.di() = k.di;
+  regs.cx() = k.count;
+  regs.ax() = ax;
+  runToHalt(200000);
+  EXPECT_EQ(regs.cx(), 0);
+  EXPECT_EQ(regs.si(), si);
+  EXPECT_EQ(regs.di(), di);
+  const uint32_t from = AddressSpace::linear(kDataSeg, 0);
+  for (uint32_t i = from; i < from + 0x20000; ++i) {
+    ASSERT_EQ(raw[i], model[i]) << "at linear " << std::hex << i;
+  }
+}
+
+const DownwardRepeatCase kDownwardRepeats[] = {
+    {"MovsbApart", 0xA4, false, 0x8000, 0x9000, 3000},
+    {"MovswApart", 0xA5, false, 0x8001, 0x9000, 3000},
+    {"MovswDestinationAboveOverlapping", 0xA5, true, 0x4000, 0x4003, 1000},
+    {"MovsbDestinationOneAbove", 0xA4, true, 0x4000, 0x4001, 1000},
+    {"MovswDestinationBelowOverlapping", 0xA5, true, 0x4000, 0x3FFD, 1000},
+    {"MovsbDestinationOneBelow", 0xA4, true, 0x4000, 0x3FFF, 1000},
+    {"MovswSourceAcrossTheSegmentStart", 0xA5, false, 0x0010, 0x9000, 100},
+    {"MovswDestinationAtFFFF", 0xA5, false, 0x8000, 0xFFFF, 100},
+    {"StosbFills", 0xAA, false, 0, 0x9000, 5000},
+    {"StoswFills", 0xAB, false, 0, 0x9001, 5000},
+    {"StoswAcrossTheSegmentStart", 0xAB, false, 0, 0x0004, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownwardRepeatTest, ::testing::ValuesIn(kDownwardRepeats),
+                         CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
