@@ -5,11 +5,14 @@
 // length, and runs a block entry after entry without looking anything up.
 //
 // A block starts where control arrives (the linear address is its key) and ends with its
-// first control transfer that is not conditional (a conditional one inside a block is a
-// side exit: taken, it leaves the block there), its first instruction without a specialised handler
-// (whose entry interprets it from memory each time), or kMaxBlockInstructions. The run loop looks
-// at the budget and the attention bits once a block, and at the attention bits after every
-// instruction, so that a block can end early.
+// first control transfer that is not conditional, its first instruction without a
+// specialised handler (whose entry interprets it from memory each time), or
+// kMaxBlockInstructions. A conditional transfer inside a block is a side exit: taken, it
+// leaves the block there. A block's last transfer and each side exit go on into the next
+// block through a link (BlockLinks), and a transfer back to its own block's start runs
+// the block again at once. The run loop looks at the budget and the attention bits once a
+// block, a transfer into the next block looks at them again, and an instruction that may
+// store looks at the attention bits after it, so that a block can end early.
 //
 // Stores: the bytes of decoded instructions are marked in the address space's code map;
 // a store to a marked byte (the CPU's own, or a write through AddressSpace) drops every
@@ -17,8 +20,10 @@
 // ends after the storing instruction and the store takes effect from the next one.
 //
 // Memory: the lookup takes 2 KiB for each 256-byte page code has started on (8 MiB at
-// most), the blocks at most kBlockBytesLimit (16 MiB); past that the cache is emptied
-// and decoding starts again. A program of 64 KiB of code needs well under 2 MiB.
+// most), the blocks at most kBlockBytesLimit (16 MiB: 24 bytes a block, 16 each of its
+// entries and of its end, 16 its links and 16 more for each side exit, 8 an entry where
+// flags were left out); past that the cache is emptied and decoding starts again. A
+// program of 64 KiB of code needs well under 2 MiB.
 
 #include <array>
 #include <cstddef>
