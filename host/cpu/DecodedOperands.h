@@ -123,11 +123,11 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
   return b != nullptr ? enterBlock(c, *b, to, c.budget) : to;
 }
 
-// The transfer through `link`, which it renews when it does not hold.
 // A link that does not hold: the lookup, out of line (taken as a tail call, so that the
 // transfers themselves need no frame).
 uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget);
 
+// The transfer through `link`, which it renews when it does not hold.
 RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to,
                                              int64_t budget) {
   const Block* b = link;
