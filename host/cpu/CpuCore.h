@@ -264,10 +264,13 @@ RTS86_ALWAYS_INLINE uint16_t pop16(CpuCore& c) {
 RTS86_ALWAYS_INLINE uint16_t normalisedFlags(uint16_t v) {
   return static_cast<uint16_t>((v & FLAGS_WRITABLE) | FLAGS_FIXED_ONES);
 }
+// FLAGS as they stand: regs.flags with the arithmetic flags merged in.
+RTS86_ALWAYS_INLINE uint16_t currentFlags(const CpuCore& c) {
+  return normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
+}
 // Merges the arithmetic flags into regs.flags and returns FLAGS.
 RTS86_ALWAYS_INLINE uint16_t materialiseFlags(CpuCore& c) {
-  c.regs.flags =
-      normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
+  c.regs.flags = currentFlags(c);
   return c.regs.flags;
 }
 // Sets FLAGS to v (normalised), the arithmetic flags included.

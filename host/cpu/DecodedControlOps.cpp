@@ -170,8 +170,7 @@ __attribute__((noinline)) uint16_t enterHandler(CpuCore& c, const Decoded& d, ui
                                                 uint32_t frame, bool overCode) {
   if (overCode) codeStored(c, frame, 6);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) - 6);
-  c.regs.flags =
-      normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
+  materialiseFlags(c);
   enterThroughVector(c, raw);
   if constexpr (Last) {
     return transferTo(c, d, c.regs.ip, 0);
@@ -218,8 +217,7 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   // Local copies: the stores through them could otherwise be taken to change them.
   uint8_t* const mem = c.mem;
   const uint8_t* const codeMap = c.codeMap;
-  const auto flags =
-      normalisedFlags(static_cast<uint16_t>((c.regs.flags & ~flag::ARITHMETIC) | c.arith));
+  const uint16_t flags = currentFlags(c);
   const uint32_t ipCs = next(d, ip) | (uint32_t{c.regs.cs()} << 16);
   std::memcpy(mem + frame, &ipCs, 4);
   std::memcpy(mem + frame + 4, &flags, 2);

@@ -55,7 +55,7 @@ constexpr std::array<bool, 256> kTransfers = makeTransfers();
 // ends with it, `use` its flag use, `forms` a transfer's other handlers (or nullptr).
 Decoded decodeOne(const DecoderTable& decoders, const uint8_t* bytes, bool& ends, FlagUse& use,
                   const TransferForms*& forms) {
-  const Decoded interpreted{&interpretDecoded, 0, 0, 0, 0, 0, SEG_DS};
+  const Decoded interpreted = interpretedEntry();
   ends = true;
   use = FlagUse{};
   forms = nullptr;
