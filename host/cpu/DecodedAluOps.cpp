@@ -45,7 +45,7 @@ constexpr uint16_t aluReads(AluOp op) {
 template <AluOp Op, typename T, bool ToReg, Computed Out = Computed::All>
 struct AluRm {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (Form == kRegisterForm) {
       T& dst = reg<T>(c, ToReg ? d.reg : d.rm);
       const T src = reg<T>(c, ToReg ? d.rm : d.reg);
@@ -68,7 +68,7 @@ struct AluRm {
 template <AluOp Op, typename T, Computed Out = Computed::All>
 struct AluImm {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     const auto imm = static_cast<T>(d.imm);
     if constexpr (Form == kRegisterForm) {
       T& dst = reg<T>(c, d.rm);
@@ -86,7 +86,7 @@ struct AluImm {
 template <typename T, bool WithImmediate, Computed Out = Computed::All>
 struct Test {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     const T other = WithImmediate ? static_cast<T>(d.imm) : reg<T>(c, d.reg);
     if constexpr (Out == Computed::All) {
       logicFlags<T>(c, static_cast<T>(readOperand<Form, T>(c, d) & other));
@@ -115,7 +115,7 @@ struct UnaryOp {
     }
   }
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     modifyOperand<Form, T>(c, d, [&](T v) { return compute(c, v); });
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
@@ -125,7 +125,7 @@ struct UnaryOp {
 template <typename T, bool Signed, Computed Out = Computed::All>
 struct Multiply {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     multiply<T, Signed, Out>(c, readOperand<Form, T>(c, d));
     return proceed<false>(c, d, ip);
   }

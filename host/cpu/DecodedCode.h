@@ -40,8 +40,9 @@ struct Decoded;
 
 // Runs the decoded instruction `d` of the block whose first instruction is at `ip` (so a
 // handler that goes on passes `ip` along unchanged, and the instruction's own IPs are
-// offsets from it); returns the IP to go on at when the block ends.
-using DecodedFn = uint16_t (*)(CpuCore& c, const Decoded& d, uint16_t ip);
+// offsets from it); returns the IP to go on at when the block ends. `ip` is below 10000h;
+// it is passed as a full register so that no handler widens it again.
+using DecodedFn = uint16_t (*)(CpuCore& c, const Decoded& d, uint32_t ip);
 
 struct Decoded {
   DecodedFn fn;

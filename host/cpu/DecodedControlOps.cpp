@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint8_t kBreakpointVector = 3;
 
-RTS86_ALWAYS_INLINE uint16_t target(const Decoded& d, uint16_t ip) {
+RTS86_ALWAYS_INLINE uint16_t target(const Decoded& d, uint32_t ip) {
   return static_cast<uint16_t>(next(d, ip) + d.imm);
 }
 
@@ -43,43 +43,43 @@ struct JumpIfCxZero {
 // A conditional transfer in each place it can have in its block (see TransferForms).
 template <typename If>
 struct Conditional {
-  static uint16_t last(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t last(CpuCore& c, const Decoded& d, uint32_t ip) {
     return If::holds(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
   }
-  static uint16_t inside(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t inside(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (If::holds(c)) return sideExitTo(c, d, target(d, ip));
     return proceed<false>(c, d, ip);
   }
-  static uint16_t lastLoopingBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t lastLoopingBack(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (If::holds(c)) return loopBack(c, d, ip);
     return transferTo(c, d, next(d, ip), 1);
   }
-  static uint16_t insideLoopingBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t insideLoopingBack(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (If::holds(c)) return loopBack(c, d, ip);
     return proceed<false>(c, d, ip);
   }
   static constexpr TransferForms kForms{&inside, &insideLoopingBack, &lastLoopingBack};
 };
 
-uint16_t jump(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t jump(CpuCore& c, const Decoded& d, uint32_t ip) {
   return transferTo(c, d, target(d, ip), 0);
 }
-uint16_t jumpBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t jumpBack(CpuCore& c, const Decoded& d, uint32_t ip) {
   return loopBack(c, d, ip);
 }
 constexpr TransferForms kJumpForms{nullptr, nullptr, &jumpBack};
 // CALL, its way 1 linking to the block after it, for the RET that comes back there.
-RTS86_ALWAYS_INLINE uint16_t callPushed(CpuCore& c, const Decoded& d, uint16_t ip) {
+RTS86_ALWAYS_INLINE uint16_t callPushed(CpuCore& c, const Decoded& d, uint32_t ip) {
   c.code.pushReturnLink(linksAfter(d).to[1]);
   return transferTo(c, d, target(d, ip), 0);
 }
 // A push that wraps inside SS or at 1 MiB, or that may store into decoded code (the
 // attention bits then keep the transfer out).
-__attribute__((noinline)) uint16_t callPushingSlowly(CpuCore& c, const Decoded& d, uint16_t ip) {
+__attribute__((noinline)) uint16_t callPushingSlowly(CpuCore& c, const Decoded& d, uint32_t ip) {
   push16(c, next(d, ip));
   return callPushed(c, d, ip);
 }
-uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t& sp = reg16(c, REG_SP);
   const auto top = static_cast<uint16_t>(sp - 2);
   const uint32_t at = segBase(c, SEG_SS) + top;
@@ -97,7 +97,7 @@ uint16_t call(CpuCore& c, const Decoded& d, uint16_t ip) {
   return callPushed(c, d, ip);
 }
 // RET and RET n (d.imm bytes released after the return address).
-uint16_t ret(CpuCore& c, const Decoded& d, uint16_t) {
+uint16_t ret(CpuCore& c, const Decoded& d, uint32_t) {
   const uint16_t to = pop16(c);
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + d.imm);
   return transferThrough(c, c.code.popReturnLink(), to, c.budget);
@@ -110,7 +110,7 @@ constexpr uint8_t kIretOpcode = 0xCF;
 // after the INT where the interrupt came back to the next instruction at once and
 // nothing asks the run loop to look, and ends there where it did not.
 template <bool Last>
-RTS86_ALWAYS_INLINE uint16_t afterInterrupt(CpuCore& c, const Decoded& d, uint16_t ip,
+RTS86_ALWAYS_INLINE uint16_t afterInterrupt(CpuCore& c, const Decoded& d, uint32_t ip,
                                             uint16_t cs) {
   const uint16_t to = c.regs.ip;
   if constexpr (Last) {
@@ -126,7 +126,7 @@ RTS86_ALWAYS_INLINE uint16_t afterInterrupt(CpuCore& c, const Decoded& d, uint16
 
 // The vector leads to a host entry, as it did the last time.
 template <bool Last>
-__attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d, uint16_t ip,
+__attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d, uint32_t ip,
                                                     const HostEntryRecord& entry) {
   const uint16_t cs = c.regs.cs();
   c.regs.ip = next(d, ip);
@@ -156,7 +156,7 @@ RTS86_ALWAYS_INLINE bool countedDown(CpuCore& c, const HostEntryRecord& entry) {
 // The vector changed since its last use, or the frame wraps: delivered from scratch.
 template <bool Last>
 __attribute__((noinline)) uint16_t interruptThroughVector(CpuCore& c, const Decoded& d,
-                                                          uint16_t ip) {
+                                                          uint32_t ip) {
   const uint16_t cs = c.regs.cs();
   c.regs.ip = next(d, ip);
   raiseInterrupt(c, static_cast<uint8_t>(d.imm));
@@ -192,7 +192,7 @@ __attribute__((noinline)) uint16_t enterHandler(CpuCore& c, const Decoded& d, ui
 // both; while TF is set, or where the frame reached decoded code, the handler is entered.
 // Every way out is a tail call, so that the common ones save no registers.
 template <bool Last>
-uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t interrupt(CpuCore& c, const Decoded& d, uint32_t ip) {
   const auto n = static_cast<uint8_t>(d.imm);
   const uint32_t raw = vectorAt(c, n);
   const VectorSlot& slot = c.vectors[n];
@@ -237,7 +237,7 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint16_t ip) {
   }
   return enterHandler<Last>(c, d, raw, frame, overCode);
 }
-uint16_t iret(CpuCore& c, const Decoded& d, uint16_t) {
+uint16_t iret(CpuCore& c, const Decoded& d, uint32_t) {
   popInterruptFrame(c);
   return transferTo(c, d, c.regs.ip, 0);
 }

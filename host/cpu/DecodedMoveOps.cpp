@@ -12,7 +12,7 @@ namespace {
 template <typename T, bool ToReg>
 struct Move {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (ToReg) {
       reg<T>(c, d.reg) = readOperand<Form, T>(c, d);
     } else if constexpr (Form == kRegisterForm) {
@@ -28,7 +28,7 @@ struct Move {
 template <typename T>
 struct MoveImmediate {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (Form == kRegisterForm) {
       reg<T>(c, d.rm) = static_cast<T>(d.imm);
       return proceed<false>(c, d, ip);
@@ -41,7 +41,7 @@ struct MoveImmediate {
 
 struct Lea {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (Form != kRegisterForm) reg16(c, d.reg) = effectiveOffset<Form>(c, d);
     return proceed<false>(c, d, ip);
   }
@@ -50,7 +50,7 @@ struct Lea {
 template <typename T>
 struct Exchange {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (Form == kRegisterForm) {
       const T v = reg<T>(c, d.rm);
       reg<T>(c, d.rm) = reg<T>(c, d.reg);
@@ -68,11 +68,11 @@ struct Exchange {
 
 // PUSH and POP of register R, one handler for each (PUSH SP is interpreted).
 template <unsigned R>
-uint16_t pushRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t pushRegister(CpuCore& c, const Decoded& d, uint32_t ip) {
   return pushAndProceed(c, d, ip, reg16(c, R));
 }
 template <unsigned R>
-uint16_t popRegister(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t popRegister(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t v = pop16(c);
   reg16(c, R) = v;
   return proceed<false>(c, d, ip);
@@ -83,28 +83,28 @@ constexpr std::array<DecodedFn, 8> kPushes{pushRegister<0>, pushRegister<1>, pus
 constexpr std::array<DecodedFn, 8> kPops{popRegister<0>, popRegister<1>, popRegister<2>,
                                          popRegister<3>, popRegister<4>, popRegister<5>,
                                          popRegister<6>, popRegister<7>};
-uint16_t pushImmediate(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t pushImmediate(CpuCore& c, const Decoded& d, uint32_t ip) {
   return pushAndProceed(c, d, ip, d.imm);
 }
-uint16_t cbw(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t cbw(CpuCore& c, const Decoded& d, uint32_t ip) {
   reg16(c, REG_AX) = static_cast<uint16_t>(static_cast<int8_t>(reg8(c, 0)));
   return proceed<false>(c, d, ip);
 }
-uint16_t cwd(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t cwd(CpuCore& c, const Decoded& d, uint32_t ip) {
   reg16(c, REG_DX) = (reg16(c, REG_AX) & 0x8000) ? 0xFFFF : 0x0000;
   return proceed<false>(c, d, ip);
 }
-uint16_t nop(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t nop(CpuCore& c, const Decoded& d, uint32_t ip) {
   return proceed<false>(c, d, ip);
 }
 
 template <uint16_t Bit, bool On>
-uint16_t setFlag(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t setFlag(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t& f = (Bit & flag::ARITHMETIC) ? c.arith : c.regs.flags;
   f = static_cast<uint16_t>(On ? (f | Bit) : (f & ~Bit));
   return proceed<false>(c, d, ip);
 }
-uint16_t cmc(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t cmc(CpuCore& c, const Decoded& d, uint32_t ip) {
   c.arith ^= flag::CF;
   return proceed<false>(c, d, ip);
 }
@@ -115,7 +115,7 @@ uint16_t cmc(CpuCore& c, const Decoded& d, uint16_t ip) {
 enum class StrOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
 
 template <StrOp Op, typename T, bool OverriddenSource, bool Down>
-RTS86_ALWAYS_INLINE uint16_t stringStep(CpuCore& c, const Decoded& d, uint16_t ip) {
+RTS86_ALWAYS_INLINE uint16_t stringStep(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t& si = reg16(c, REG_SI);
   uint16_t& di = reg16(c, REG_DI);
   constexpr auto step = static_cast<uint16_t>(Down ? -int{sizeof(T)} : int{sizeof(T)});
@@ -142,12 +142,12 @@ RTS86_ALWAYS_INLINE uint16_t stringStep(CpuCore& c, const Decoded& d, uint16_t i
 }
 
 template <StrOp Op, typename T, bool OverriddenSource>
-__attribute__((noinline)) uint16_t stringDown(CpuCore& c, const Decoded& d, uint16_t ip) {
+__attribute__((noinline)) uint16_t stringDown(CpuCore& c, const Decoded& d, uint32_t ip) {
   return stringStep<Op, T, OverriddenSource, true>(c, d, ip);
 }
 
 template <StrOp Op, typename T, bool OverriddenSource>
-uint16_t stringOnce(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t stringOnce(CpuCore& c, const Decoded& d, uint32_t ip) {
   if (c.regs.flags & flag::DF) [[unlikely]] {
     return stringDown<Op, T, OverriddenSource>(c, d, ip);
   }

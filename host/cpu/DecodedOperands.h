@@ -67,7 +67,7 @@ RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
   }
 }
 
-RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint16_t ip) {
+RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint32_t ip) {
   return static_cast<uint16_t>(ip + d.end);
 }
 
@@ -80,7 +80,7 @@ uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to);
 // call). After an instruction that may have stored into decoded code (MayStore) the
 // block ends there when a store did.
 template <bool MayStore>
-RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint16_t ip) {
+RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) {
   if constexpr (MayStore) {
     if (c.attentionBits != 0) [[unlikely]] {
       return endBlockAfter(c, d, next(d, ip));
@@ -149,7 +149,7 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_
 // running now, and a store that dropped it raised the attention bits); otherwise the run
 // loop goes on at its first instruction. Giving back the d.disp entries that did not run
 // and taking the whole block again leaves d.imm taken from the budget.
-RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint16_t ip) {
+RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip) {
   const int64_t budget = c.budget;
   if (c.attentionBits == 0 && budget > d.imm) [[likely]] {
     c.budget = budget - d.imm;
@@ -157,7 +157,7 @@ RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint16_t ip)
     return first.fn(c, first, ip);
   }
   c.budget = budget + d.disp;
-  return ip;
+  return static_cast<uint16_t>(ip);
 }
 
 // A conditional transfer inside a block (a side exit) that is taken: the block's later

@@ -24,7 +24,7 @@ RTS86_ALWAYS_INLINE unsigned countOf(CpuCore& c, const Decoded& d) {
 template <typename T, CountFrom From>
 struct Shift {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     const unsigned count = countOf<From>(c, d);
     modifyOperand<Form, T>(c, d, [&](T v) { return shiftRotate<T>(c, d.reg, v, count); });
     return proceed<Form != kRegisterForm>(c, d, ip);
@@ -35,7 +35,7 @@ struct Shift {
 template <typename T, ShiftOp Op, CountFrom From, Computed Out>
 struct ShiftBy {
   template <unsigned Form>
-  static uint16_t run(CpuCore& c, const Decoded& d, uint16_t ip) {
+  static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     const unsigned count = countOf<From>(c, d);
     modifyOperand<Form, T>(c, d, [&](T v) { return shiftBy<Op, T, Out>(c, v, count); });
     return proceed<Form != kRegisterForm>(c, d, ip);

@@ -2,13 +2,13 @@
 
 namespace rts86::host {
 
-__attribute__((noinline)) uint16_t proceedAfterCodeStore(CpuCore& c, const Decoded& d, uint16_t ip,
+__attribute__((noinline)) uint16_t proceedAfterCodeStore(CpuCore& c, const Decoded& d, uint32_t ip,
                                                          uint32_t at, uint32_t length) {
   codeStored(c, at, length);
   return proceed<true>(c, d, ip);
 }
 
-__attribute__((noinline)) uint16_t storeWrappedAndProceed(CpuCore& c, const Decoded& d, uint16_t ip,
+__attribute__((noinline)) uint16_t storeWrappedAndProceed(CpuCore& c, const Decoded& d, uint32_t ip,
                                                           uint32_t base, uint16_t off, uint16_t v) {
   store16(c, base, off, v);
   return proceed<true>(c, d, ip);

@@ -13,15 +13,15 @@ namespace rts86::host {
 
 // The store just made at linear [at, at + length) reached decoded code: drops it and
 // ends the block after entry d, as proceed<true> would.
-uint16_t proceedAfterCodeStore(CpuCore& c, const Decoded& d, uint16_t ip, uint32_t at,
+uint16_t proceedAfterCodeStore(CpuCore& c, const Decoded& d, uint32_t ip, uint32_t at,
                                uint32_t length);
 // A word store at offset FFFFh or at linear FFFFFh (byte by byte, with the wrap), then on.
-uint16_t storeWrappedAndProceed(CpuCore& c, const Decoded& d, uint16_t ip, uint32_t base,
+uint16_t storeWrappedAndProceed(CpuCore& c, const Decoded& d, uint32_t ip, uint32_t base,
                                 uint16_t off, uint16_t v);
 
 // Stores v at base:off (as store<T>) and goes on with the entry after d.
 template <typename T>
-RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint16_t ip,
+RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint32_t ip,
                                              uint32_t base, uint16_t off, T v) {
   if constexpr (sizeof(T) == 1) {
     const uint32_t at = (base + off) & AddressSpace::kMask;
@@ -46,7 +46,7 @@ RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint1
 }
 
 // PUSH v (SP wraps inside SS), then on with the entry after d.
-RTS86_ALWAYS_INLINE uint16_t pushAndProceed(CpuCore& c, const Decoded& d, uint16_t ip, uint16_t v) {
+RTS86_ALWAYS_INLINE uint16_t pushAndProceed(CpuCore& c, const Decoded& d, uint32_t ip, uint16_t v) {
   uint16_t& sp = reg16(c, REG_SP);
   const auto to = static_cast<uint16_t>(sp - 2);
   sp = to;

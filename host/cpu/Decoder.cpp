@@ -15,12 +15,12 @@ bool noDecoder(const DecodeInput&, Decoded&) {
 }
 
 // The byte-table interpreter for one instruction (which may be a repetition of one).
-uint16_t interpretDecoded(CpuCore& c, const Decoded& d, uint16_t ip) {
+uint16_t interpretDecoded(CpuCore& c, const Decoded& d, uint32_t ip) {
   return interpretInstruction(c, static_cast<uint16_t>(ip + d.end));
 }
 
 // The entry after a block's last: the block ends at the IP after it.
-uint16_t endOfBlock(CpuCore&, const Decoded& d, uint16_t ip) {
+uint16_t endOfBlock(CpuCore&, const Decoded& d, uint32_t ip) {
   return static_cast<uint16_t>(ip + d.end);
 }
 

@@ -28,7 +28,7 @@ constexpr uint8_t kSingleStepVector = 1;
 // an end after them, each with its handler that computes every flag (the flags are
 // needed after the last of them). The copy ends at its first side exit, interpreted, the
 // instructions after it given back to the budget. Returns the IP to go on at.
-__attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint16_t ip,
+__attribute__((noinline)) uint16_t runPartBlock(CpuCore& c, const Block& b, uint32_t ip,
                                                 unsigned count) {
   const uint32_t sideExits = b.sideExits & ((uint32_t{1} << count) - 1);
   if (sideExits != 0) {
