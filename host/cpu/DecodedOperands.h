@@ -67,6 +67,14 @@ RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
   }
 }
 
+// Runs entry `e` as a tail call. The empty asm keeps the entry's address in a register
+// of its own, so that the jump reads the handler through it (one add and an indirect
+// jump) instead of loading the handler and moving the address separately.
+RTS86_ALWAYS_INLINE uint16_t runNext(CpuCore& c, const Decoded* e, uint32_t ip) {
+  asm("" : "+r"(e));
+  return e->fn(c, *e, ip);
+}
+
 RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint32_t ip) {
   return static_cast<uint16_t>(ip + d.end);
 }
@@ -86,8 +94,7 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) 
       return endBlockAfter(c, d, next(d, ip));
     }
   }
-  const Decoded& following = (&d)[1];
-  return following.fn(c, following, ip);
+  return runNext(c, &d + 1, ip);
 }
 
 // How a handler that transfers control ends (the last entry of its block): it enters the
