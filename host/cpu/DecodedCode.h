@@ -52,8 +52,11 @@ struct Decoded {
   // its bytes). In a block: the offset of its end from the block's first byte (of its
   // start, for an entry that interprets), so that the next instruction's IP is one add.
   uint8_t end;
-  uint8_t reg;  // the reg field: a register, or the operation of a group
-  uint8_t rm;   // the register operand of the rm field
+  // The reg field: a register, or the operation of a group; the register operand of the
+  // rm field. A register operand is a word register's number or a byte register's offset
+  // in the register file (operandField, DecodedOperands.h).
+  uint8_t reg;
+  uint8_t rm;
   uint8_t seg;  // the memory operand's segment (ES CS SS DS: 0-3)
 };
 static_assert(sizeof(Decoded) == 16);

@@ -14,12 +14,6 @@
 
 namespace rts86::host::fused {
 
-// The register an entry's reg or rm field names, as the decoders fill them.
-template <typename T>
-RTS86_ALWAYS_INLINE T& fieldReg(CpuCore& c, unsigned field) {
-  return reg<T>(c, field);
-}
-
 RTS86_ALWAYS_INLINE uint16_t jumpTarget(const Decoded& j, uint32_t ip) {
   return static_cast<uint16_t>(next(j, ip) + j.imm);
 }
@@ -45,17 +39,17 @@ RTS86_ALWAYS_INLINE void aluWithFlags(CpuCore& c, const Decoded& d) {
   constexpr bool writes = Op != FusedAlu::Cmp && Op != FusedAlu::Test;
   static_assert(!writes || Form == kRegisterForm || S == AluShape::RegRm);
   if constexpr (S == AluShape::Unary) {
-    T& r = fieldReg<T>(c, d.rm);
+    T& r = operandReg<T>(c, d.rm);
     r = Op == FusedAlu::Inc ? incFlags<T>(c, r) : decFlags<T>(c, r);
   } else {
     T a;
     T b;
     if constexpr (S == AluShape::RegRm) {
-      a = fieldReg<T>(c, d.reg);
+      a = operandReg<T>(c, d.reg);
       b = readOperand<Form, T>(c, d);
     } else {
       a = readOperand<Form, T>(c, d);
-      b = S == AluShape::RmImm ? static_cast<T>(d.imm) : fieldReg<T>(c, d.reg);
+      b = S == AluShape::RmImm ? static_cast<T>(d.imm) : operandReg<T>(c, d.reg);
     }
     T r;
     if constexpr (Op == FusedAlu::Add) r = addFlags<T>(c, a, b, 0);
@@ -67,9 +61,9 @@ RTS86_ALWAYS_INLINE void aluWithFlags(CpuCore& c, const Decoded& d) {
     if constexpr (Op == FusedAlu::Xor) r = logicFlags<T>(c, static_cast<T>(a ^ b));
     if constexpr (writes) {
       if constexpr (S == AluShape::RegRm) {
-        fieldReg<T>(c, d.reg) = r;
+        operandReg<T>(c, d.reg) = r;
       } else {
-        fieldReg<T>(c, d.rm) = r;
+        operandReg<T>(c, d.rm) = r;
       }
     }
   }

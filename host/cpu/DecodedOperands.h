@@ -47,11 +47,27 @@ RTS86_ALWAYS_INLINE Place place(const CpuCore& c, const Decoded& d) {
   return Place{segBase(c, d.seg), effectiveOffset<Form>(c, d)};
 }
 
+// A register operand as an entry holds it (in Decoded::reg and rm): a word register's
+// number, a byte register's offset in the register file (so that a byte handler need not
+// work it out at each run). operandField gives the field, operandReg the register.
+template <typename T>
+constexpr uint8_t operandField(unsigned r) {
+  return static_cast<uint8_t>(sizeof(T) == 1 ? byteRegisterOffset(r) : r);
+}
+template <typename T>
+RTS86_ALWAYS_INLINE T& operandReg(CpuCore& c, unsigned field) {
+  if constexpr (sizeof(T) == 1) {
+    return byteRegisterAt(c, field);
+  } else {
+    return reg16(c, field);
+  }
+}
+
 // The rm operand of form Form: register d.rm, or memory.
 template <unsigned Form, typename T>
 RTS86_ALWAYS_INLINE T readOperand(CpuCore& c, const Decoded& d) {
   if constexpr (Form == kRegisterForm) {
-    return reg<T>(c, d.rm);
+    return operandReg<T>(c, d.rm);
   } else {
     const Place p = place<Form>(c, d);
     return load<T>(c, p.base, p.off);
@@ -60,11 +76,19 @@ RTS86_ALWAYS_INLINE T readOperand(CpuCore& c, const Decoded& d) {
 template <unsigned Form, typename T>
 RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
   if constexpr (Form == kRegisterForm) {
-    reg<T>(c, d.rm) = v;
+    operandReg<T>(c, d.rm) = v;
   } else {
     const Place p = place<Form>(c, d);
     store<T>(c, p.base, p.off, v);
   }
+}
+
+// Runs entry `e` as a tail call. The empty asm keeps the entry's address in a register
+// of its own, so that the jump reads the handler through it (one add and an indirect
+// jump) instead of loading the handler and moving the address separately.
+RTS86_ALWAYS_INLINE uint16_t runNext(CpuCore& c, const Decoded* e, uint32_t ip) {
+  asm("" : "+r"(e));
+  return e->fn(c, *e, ip);
 }
 
 RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint32_t ip) {
@@ -86,8 +110,7 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) 
       return endBlockAfter(c, d, next(d, ip));
     }
   }
-  const Decoded& following = (&d)[1];
-  return following.fn(c, following, ip);
+  return runNext(c, &d + 1, ip);
 }
 
 // How a handler that transfers control ends (the last entry of its block): it enters the
@@ -271,10 +294,13 @@ inline ModRmOperand parseModRm(const uint8_t* p, int segment) {
   return m;
 }
 
-// Fills `d` from a ModR/M operand; the handler and the length are the caller's.
-inline void takeOperand(Decoded& d, const ModRmOperand& m) {
+// Fills `d` from a ModR/M operand of type T, the rm field as an operand field (for the
+// register form) and the reg field as it is (an operation, or a register the caller
+// makes an operand field); the handler and the length are the caller's.
+template <typename T>
+void takeOperand(Decoded& d, const ModRmOperand& m) {
   d.reg = m.reg;
-  d.rm = m.rm;
+  d.rm = operandField<T>(m.rm);
   d.seg = m.seg;
   d.disp = m.disp;
 }
