@@ -21,26 +21,38 @@ RTS86_ALWAYS_INLINE uint16_t jumpTarget(const Decoded& j, uint32_t ip) {
 // The conditional jump `j` (condition N, in place P) as its own handler goes on: inside
 // its block, a side exit or a transfer back to the block's start. (A jump is its block's
 // last entry only where the block's limits cut it there: such pairs are not fused.)
+// A side exit taken, out of line: the common path of the handler then needs no registers
+// kept for it.
+__attribute__((noinline)) inline uint16_t takeSideExit(CpuCore& c, const Decoded& j, uint32_t ip) {
+  return sideExitTo(c, j, jumpTarget(j, ip));
+}
+
+// `flags`: the arithmetic flags as they stand (so that they need not be read back).
 template <unsigned N, JumpPlace P>
-RTS86_ALWAYS_INLINE uint16_t conditionalJump(CpuCore& c, const Decoded& j, uint32_t ip) {
+RTS86_ALWAYS_INLINE uint16_t conditionalJump(CpuCore& c, const Decoded& j, uint32_t ip,
+                                             uint16_t flags) {
   static_assert(P == JumpPlace::Inside || P == JumpPlace::InsideLoopingBack);
-  if (condition<N>(c)) {
-    if constexpr (P == JumpPlace::Inside) return sideExitTo(c, j, jumpTarget(j, ip));
+  if (conditionOn<N>(flags)) {
+    if constexpr (P == JumpPlace::Inside) return takeSideExit(c, j, ip);
     return loopBack(c, j, ip);
   }
   return proceed<false>(c, j, ip);
 }
 
 // The operation Op of shape S on its operands of form Form, every flag computed, as the
-// ALU, TEST, INC and DEC handlers compute them. Only CMP and TEST, which store nothing,
-// have a memory destination.
+// ALU, TEST, INC and DEC handlers compute them; returns the flags. Only CMP and TEST,
+// which store nothing, have a memory destination.
 template <FusedAlu Op, typename T, AluShape S, unsigned Form>
-RTS86_ALWAYS_INLINE void aluWithFlags(CpuCore& c, const Decoded& d) {
+RTS86_ALWAYS_INLINE uint16_t aluWithFlags(CpuCore& c, const Decoded& d) {
   constexpr bool writes = Op != FusedAlu::Cmp && Op != FusedAlu::Test;
   static_assert(!writes || Form == kRegisterForm || S == AluShape::RegRm);
   if constexpr (S == AluShape::Unary) {
     T& r = operandReg<T>(c, d.rm);
-    r = Op == FusedAlu::Inc ? incFlags<T>(c, r) : decFlags<T>(c, r);
+    const T v = Op == FusedAlu::Inc ? incFlags<T>(c, r) : decFlags<T>(c, r);
+    // Taken before the register is written, which the compiler cannot tell from them.
+    const uint16_t flags = c.arith;
+    r = v;
+    return flags;
   } else {
     T a;
     T b;
@@ -59,6 +71,7 @@ RTS86_ALWAYS_INLINE void aluWithFlags(CpuCore& c, const Decoded& d) {
     }
     if constexpr (Op == FusedAlu::Sub || Op == FusedAlu::Cmp) r = subFlags<T>(c, a, b, 0);
     if constexpr (Op == FusedAlu::Xor) r = logicFlags<T>(c, static_cast<T>(a ^ b));
+    const uint16_t flags = c.arith;
     if constexpr (writes) {
       if constexpr (S == AluShape::RegRm) {
         operandReg<T>(c, d.reg) = r;
@@ -66,13 +79,14 @@ RTS86_ALWAYS_INLINE void aluWithFlags(CpuCore& c, const Decoded& d) {
         operandReg<T>(c, d.rm) = r;
       }
     }
+    return flags;
   }
 }
 
 template <FusedAlu Op, typename T, AluShape S, unsigned Form, unsigned N, JumpPlace P>
 uint16_t aluJump(CpuCore& c, const Decoded& d, uint32_t ip) {
-  aluWithFlags<Op, T, S, Form>(c, d);
-  return conditionalJump<N, P>(c, (&d)[1], ip);
+  const uint16_t flags = aluWithFlags<Op, T, S, Form>(c, d);
+  return conditionalJump<N, P>(c, (&d)[1], ip, flags);
 }
 
 // The places fused: inside the block (JumpPlace 1 and 3).
