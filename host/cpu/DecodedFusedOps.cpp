@@ -5,6 +5,8 @@
 // then runs the second's own handler (or ends the block after the first).
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "host/cpu/DecodedFusedJump.h"
 #include "host/cpu/DecodedFusion.h"
@@ -86,6 +88,65 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   return pushAndProceed(c, d, ip, v);
 }
 
+// ---- The carry chain ---------------------------------------------------------------
+
+// The destination and the source of an operation of shape S on registers.
+template <typename T, AluShape S>
+RTS86_ALWAYS_INLINE T& destination(CpuCore& c, const Decoded& d) {
+  return operandReg<T>(c, S == AluShape::RegRm ? d.reg : d.rm);
+}
+template <typename T, AluShape S>
+RTS86_ALWAYS_INLINE T source(CpuCore& c, const Decoded& d) {
+  if constexpr (S == AluShape::RmImm) return static_cast<T>(d.imm);
+  return operandReg<T>(c, S == AluShape::RegRm ? d.rm : d.reg);
+}
+
+// ADD then ADC (or SUB then SBB, Subtract): the first's carry, which it stores alone as
+// its carry-only handler does, taken into the second at once.
+template <bool Subtract, typename T, AluShape First, AluShape Second, Computed Out>
+uint16_t carryChain(CpuCore& c, const Decoded& d, uint32_t ip) {
+  const Decoded& e = (&d)[1];
+  T& a = destination<T, First>(c, d);
+  const T b = source<T, First>(c, d);
+  const uint32_t wide = Subtract ? uint32_t{a} - b : uint32_t{a} + b;
+  const uint32_t carry = (wide >> kBits<T>)&1u;
+  a = static_cast<T>(wide);
+  T& x = destination<T, Second>(c, e);
+  const T y = source<T, Second>(c, e);
+  if constexpr (Out == Computed::All) {
+    x = Subtract ? subFlags<T>(c, x, y, carry) : addFlags<T>(c, x, y, carry);
+  } else {
+    const uint32_t w = Subtract ? uint32_t{x} - y - carry : uint32_t{x} + y + carry;
+    // Without its flags the second leaves the first's.
+    setArith(c, static_cast<uint16_t>(Out == Computed::Carry ? (w >> kBits<T>)&1u : carry));
+    x = static_cast<T>(w);
+  }
+  return proceed<false>(c, e, ip);
+}
+
+constexpr unsigned kShapes = 3;  // RmImm, RmReg, RegRm
+constexpr unsigned kOuts = 3;    // All, None, Carry
+constexpr unsigned kChainVariants = 2 * 2 * kShapes * kShapes * kOuts;
+// Indexed by subtract, word, first shape, second shape, the second's flags.
+constexpr unsigned chainIndex(bool subtract, bool word, AluShape first, AluShape second,
+                              Computed out) {
+  return (((static_cast<unsigned>(subtract) * 2 + static_cast<unsigned>(word)) * kShapes +
+           static_cast<unsigned>(first)) *
+              kShapes +
+          static_cast<unsigned>(second)) *
+             kOuts +
+         static_cast<unsigned>(out);
+}
+constexpr std::array<DecodedFn, kChainVariants> kCarryChains =
+    []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+  return std::array<DecodedFn, kChainVariants>{
+      &carryChain<(I / (2 * kShapes * kShapes * kOuts)) != 0,
+                  std::conditional_t<(I / (kShapes * kShapes * kOuts) % 2) != 0, uint16_t, uint8_t>,
+                  static_cast<AluShape>(I / (kShapes * kOuts) % kShapes),
+                  static_cast<AluShape>(I / kOuts % kShapes), static_cast<Computed>(I % kOuts)>...};
+}
+(std::make_integer_sequence<unsigned, kChainVariants>{});
+
 constexpr std::array<DecodedFn, 9> kPushCalls{pushCall<0>, pushCall<1>, pushCall<2>,
                                               pushCall<3>, nullptr,     pushCall<5>,
                                               pushCall<6>, pushCall<7>, pushCall<kPushedImmediate>};
@@ -105,6 +166,11 @@ DecodedFn aluJumpHandler(const AluJumpForm& f) {
     }
   }
   return nullptr;
+}
+
+DecodedFn carryChainHandler(const CarryChainForm& f) {
+  if (f.first == AluShape::Unary || f.second == AluShape::Unary) return nullptr;
+  return kCarryChains[chainIndex(f.subtract, f.word, f.first, f.second, f.secondFlags)];
 }
 
 DecodedFn pushFrameHandler() {

@@ -16,6 +16,7 @@ struct Instruction {
   int segment;        // the prefix's segment, or -1
   const Decoded* entry;
   DecodedFn exact;              // its handler with every flag
+  const FlagUse* use;           // its handlers without flags, or with CF alone
   const TransferForms* forms;   // a transfer's placed handlers, or nullptr
   DecodedFn decoded = nullptr;  // what its bytes decode to
 };
@@ -36,17 +37,18 @@ int segmentOfPrefix(uint8_t b) {
 }
 
 Instruction instructionAt(const DecoderTable& decoders, const uint8_t* bytes, const Decoded& entry,
-                          DecodedFn exact, const TransferForms* forms) {
-  Instruction in{bytes, segmentOfPrefix(bytes[0]), &entry, exact, forms};
+                          DecodedFn exact, const FlagUse& use, const TransferForms* forms) {
+  Instruction in{bytes, segmentOfPrefix(bytes[0]), &entry, exact, &use, forms};
   unsigned prefixBytes = 0;
   if (in.segment >= 0) {
     ++in.op;
     prefixBytes = 1;
   }
-  FlagUse use;
+  FlagUse scratchUse;
   const TransferForms* scratchForms = nullptr;
   Decoded d = interpretedEntry();
-  if (decoders[*in.op](DecodeInput{in.op, in.segment, prefixBytes, &use, &scratchForms}, d)) {
+  if (decoders[*in.op](DecodeInput{in.op, in.segment, prefixBytes, &scratchUse, &scratchForms},
+                       d)) {
     in.decoded = d.fn;
   }
   return in;
@@ -64,40 +66,52 @@ unsigned regField(const uint8_t* op) {
   return (op[1] >> 3) & 7u;
 }
 
-// The ALU operation, TEST, INC or DEC of `in`, as fused with a jump; false for any other.
-bool aluFormOf(const Instruction& in, AluJumpForm& f) {
+// An operation of the ALU rows (00h-3Dh) or immediate groups (80h-83h): the operation by
+// its encoding (ADD OR ADC SBB AND SUB XOR CMP), its size, shape and rm form.
+struct AluEncoding {
+  unsigned op;
+  bool word;
+  AluShape shape;
+  unsigned form;
+};
+constexpr unsigned kAdd = 0, kAdc = 2, kSbb = 3, kSub = 5;
+
+bool aluEncodingOf(const Instruction& in, AluEncoding& e) {
   const uint8_t op = in.op[0];
-  const auto rmForm = [&] { return static_cast<unsigned>(parseModRm(in.op + 1, in.segment).form); };
-  // The rows' operations by their encoding (ADC and SBB, which read CF, are not fused).
-  constexpr int kNone = -1;
-  constexpr int kRows[8] = {static_cast<int>(FusedAlu::Add),
-                            static_cast<int>(FusedAlu::Or),
-                            kNone,
-                            kNone,
-                            static_cast<int>(FusedAlu::And),
-                            static_cast<int>(FusedAlu::Sub),
-                            static_cast<int>(FusedAlu::Xor),
-                            static_cast<int>(FusedAlu::Cmp)};
-  f.form = kRegisterForm;
+  e.word = (op & 1u) != 0;
+  e.form = kRegisterForm;
   if (op < 0x40 && (op & 7u) < 6) {
-    if (kRows[op >> 3] == kNone) return false;
-    f.op = static_cast<FusedAlu>(kRows[op >> 3]);
-    f.word = (op & 1u) != 0;
+    e.op = op >> 3;
     const unsigned column = op & 7u;
-    if (column < 4) {
-      f.shape = column < 2 ? AluShape::RmReg : AluShape::RegRm;
-      f.form = rmForm();
-    } else {
-      f.shape = AluShape::RmImm;  // the accumulator, as the register form
-    }
+    e.shape = column < 2 ? AluShape::RmReg : column < 4 ? AluShape::RegRm : AluShape::RmImm;
+    // The accumulator forms are the register form.
+    if (column < 4) e.form = parseModRm(in.op + 1, in.segment).form;
     return true;
   }
   if (op >= 0x80 && op <= 0x83) {
-    if (kRows[regField(in.op)] == kNone) return false;
-    f.op = static_cast<FusedAlu>(kRows[regField(in.op)]);
-    f.shape = AluShape::RmImm;
-    f.word = (op & 1u) != 0;
-    f.form = rmForm();
+    e.op = regField(in.op);
+    e.shape = AluShape::RmImm;
+    e.form = parseModRm(in.op + 1, in.segment).form;
+    return true;
+  }
+  return false;
+}
+
+// The ALU operation, TEST, INC or DEC of `in`, as fused with a jump; false for any other
+// (ADC and SBB, which read CF, among them).
+bool aluFormOf(const Instruction& in, AluJumpForm& f) {
+  const uint8_t op = in.op[0];
+  const auto rmForm = [&] { return static_cast<unsigned>(parseModRm(in.op + 1, in.segment).form); };
+  // By the encoding; ADC and SBB (their places held by ADD and SUB) are not fused.
+  constexpr FusedAlu kRows[8] = {FusedAlu::Add, FusedAlu::Or,  FusedAlu::Add, FusedAlu::Sub,
+                                 FusedAlu::And, FusedAlu::Sub, FusedAlu::Xor, FusedAlu::Cmp};
+  f.form = kRegisterForm;
+  if (AluEncoding e{}; aluEncodingOf(in, e)) {
+    if (e.op == kAdc || e.op == kSbb) return false;
+    f.op = kRows[e.op];
+    f.word = e.word;
+    f.shape = e.shape;
+    f.form = e.form;
     return true;
   }
   if (op == 0x84 || op == 0x85 || op == 0xA8 || op == 0xA9 ||
@@ -154,6 +168,32 @@ DecodedFn fuseAluJump(const Instruction& first, const Instruction& second) {
   return aluJumpHandler(f);
 }
 
+// ADD then ADC, or SUB then SBB, on registers (or a register and an immediate) of one
+// size: the first with CF alone, as liveness leaves it before a carry that is read.
+DecodedFn fuseCarryChain(const Instruction& first, const Instruction& second) {
+  AluEncoding a{};
+  AluEncoding b{};
+  if (!aluEncodingOf(first, a) || !aluEncodingOf(second, b)) return nullptr;
+  const bool chain = (a.op == kAdd && b.op == kAdc) || (a.op == kSub && b.op == kSbb);
+  if (!chain || a.word != b.word || a.form != kRegisterForm || b.form != kRegisterForm) {
+    return nullptr;
+  }
+  const bool carryOnly = first.decoded != nullptr && first.exact == first.decoded &&
+                         first.entry->fn == first.use->carryOnly;
+  if (!carryOnly || second.decoded == nullptr || second.exact != second.decoded) return nullptr;
+  Computed flags;
+  if (second.entry->fn == second.exact) {
+    flags = Computed::All;
+  } else if (second.entry->fn == second.use->quiet) {
+    flags = Computed::None;
+  } else if (second.entry->fn == second.use->carryOnly) {
+    flags = Computed::Carry;
+  } else {
+    return nullptr;
+  }
+  return carryChainHandler({a.op == kSub, a.word, a.shape, b.shape, flags});
+}
+
 // PUSH BP; MOV BP, SP (89h E5h or 8Bh ECh).
 DecodedFn fusePushFrame(const Instruction& first, const Instruction& second) {
   const bool moveBpSp = (second.op[0] == 0x89 && second.op[1] == 0xE5) ||
@@ -188,7 +228,8 @@ DecodedFn fusePushCall(const Instruction& first, const Instruction& second) {
 using Fuser = DecodedFn (*)(const Instruction& first, const Instruction& second);
 
 // Earlier patterns win where two pairs overlap.
-constexpr Fuser kPatterns[] = {fuseAluJump, fusePushCall, fusePopFrameReturn, fusePushFrame};
+constexpr Fuser kPatterns[] = {fuseAluJump, fuseCarryChain, fusePushCall, fusePopFrameReturn,
+                               fusePushFrame};
 constexpr unsigned kNoPattern = sizeof(kPatterns) / sizeof(kPatterns[0]);
 
 struct Match {
@@ -207,13 +248,15 @@ Match matchPair(const Instruction& first, const Instruction& second) {
 
 bool fusePairs(const DecoderTable& decoders, const uint8_t* code,
                std::array<Decoded, kMaxBlockInstructions>& entries,
+               const std::array<FlagUse, kMaxBlockInstructions>& uses,
                const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
                const std::array<DecodedFn, kMaxBlockInstructions>& exact, unsigned count) {
   if (count < 2) return false;
   std::array<Instruction, kMaxBlockInstructions> instructions;
   unsigned start = 0;
   for (unsigned i = 0; i < count; ++i) {
-    instructions[i] = instructionAt(decoders, code + start, entries[i], exact[i], forms[i]);
+    instructions[i] =
+        instructionAt(decoders, code + start, entries[i], exact[i], uses[i], forms[i]);
     start = entries[i].end;
   }
   std::array<Match, kMaxBlockInstructions> matches;

@@ -18,15 +18,18 @@
 #include <cstdint>
 
 #include "host/cpu/DecodedOperands.h"
+#include "host/cpu/Flags.h"
 
 namespace rts86::host {
 
 // Fuses the pairs of the `count` entries decoded from `code` (the block's first byte),
 // after flag liveness gave them their handlers (`exact`: the handlers with every flag);
-// `decoders` decodes an instruction again, to tell that an entry is what its bytes say.
+// `uses` their flag use; `decoders` decodes an instruction again, to tell that an entry is
+// what its bytes say.
 // Returns whether any pair was fused.
 bool fusePairs(const DecoderTable& decoders, const uint8_t* code,
                std::array<Decoded, kMaxBlockInstructions>& entries,
+               const std::array<FlagUse, kMaxBlockInstructions>& uses,
                const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
                const std::array<DecodedFn, kMaxBlockInstructions>& exact, unsigned count);
 
@@ -53,6 +56,18 @@ struct AluJumpForm {
 // The handler of the operation (every flag computed) and its conditional jump, or
 // nullptr where that pair has none (among them every jump last in its block).
 DecodedFn aluJumpHandler(const AluJumpForm& f);
+
+// ADD then ADC, or SUB then SBB, of registers or a register and an immediate (a sum or
+// difference carried into a second word or byte): the first computing CF alone (all
+// its other flags the second sets), the second the flags `secondFlags` liveness left it.
+struct CarryChainForm {
+  bool subtract;
+  bool word;
+  AluShape first;
+  AluShape second;
+  Computed secondFlags;
+};
+DecodedFn carryChainHandler(const CarryChainForm& f);
 
 // PUSH BP, then MOV BP, SP.
 DecodedFn pushFrameHandler();

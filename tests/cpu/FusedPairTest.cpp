@@ -4,8 +4,9 @@
 // all end alike: the same registers, flags, stack and data, the same count of
 // instructions, and each cut at the IP stepping reached. The pairs run at the edges: a
 // stack pointer that wraps, a word at offset FFFFh, a push that stores into the code of
-// the pair itself, every condition of a jump after a compare, and a jump inside its block
-// and going back to the block's start.
+// the pair itself, every condition of a jump after a compare, a jump inside its block and
+// going back to the block's start, and a carry into an ADC with each of the flags liveness
+// leaves it.
 
 #include <array>
 #include <cstdio>
@@ -124,7 +125,6 @@ TEST_P(FusedPairTest, PairIsFused) {
   ASSERT_NE(b->exact, nullptr);
   ASSERT_LT(k.entry + 1, b->count);
   EXPECT_NE(b->entries()[k.entry].fn, b->exact[k.entry]);
-  EXPECT_EQ(b->entries()[k.entry + 1].fn, b->exact[k.entry + 1]);
 }
 
 TEST_P(FusedPairTest, WholeRunEndsAsStepping) {
@@ -207,6 +207,35 @@ std::vector<PairCase> fixedCases() {
        {0xBB, 0x00, 0x01, 0x26, 0x80, 0xBF, 0x00, 0x01, 0x00, 0x74, 0x01, 0x42, 0xF4},
        0,
        1},
+      // mov ax, 0FFF0h; mov bx, 20h; add ax, bx (carries); adc dx, cx; pushf; pop si; hlt
+      {"AddCarriedIntoAdc",
+       {0xB8, 0xF0, 0xFF, 0xBB, 0x20, 0x00, 0x01, 0xD8, 0x11, 0xCA, 0x9C, 0x5E, 0xF4},
+       0,
+       2},
+      // the same with the reg operand first (03h, 13h): add ax, bx; adc dx, cx
+      {"AddCarriedIntoAdcRegisterFirst",
+       {0xB8, 0xF0, 0xFF, 0xBB, 0x20, 0x00, 0x03, 0xC3, 0x13, 0xD1, 0x9C, 0x5E, 0xF4},
+       0,
+       2},
+      // mov ax, 1; sub ax, bx (borrows); sbb dx, 0; pushf; pop si; hlt
+      {"SubBorrowedIntoSbb",
+       {0xB8, 0x01, 0x00, 0x29, 0xD8, 0x83, 0xDA, 0x00, 0x9C, 0x5E, 0xF4},
+       0,
+       1},
+      // mov al, 0F0h; mov dl, 20h; add dl, al; adc dh, 0; pushf; pop si; hlt (bytes)
+      {"ByteSumIntoHighByte",
+       {0xB0, 0xF0, 0xB2, 0x20, 0x00, 0xC2, 0x80, 0xD6, 0x00, 0x9C, 0x5E, 0xF4},
+       0,
+       2},
+      // add ax, 0FFFFh (05h, carries); adc dx, bx; xor si, si (the ADC's flags unread); hlt
+      {"AccumulatorIntoAdcWithoutFlags", {0x05, 0xFF, 0xFF, 0x11, 0xDA, 0x31, 0xF6, 0xF4}},
+      // mov ax, 0FFF0h; mov bx, 20h; mov dx, 0FFFFh; add ax, bx; adc dx, bx (carries again);
+      // inc cx; adc si, 0 (the ADC's CF alone read)
+      {"AdcWithCarryAloneRead",
+       {0xB8, 0xF0, 0xFF, 0xBB, 0x20, 0x00, 0xBA, 0xFF, 0xFF, 0x01, 0xD8, 0x11, 0xDA, 0x41, 0x83,
+        0xD6, 0x00, 0xF4},
+       0,
+       3},
       // push bp; mov bp, sp (89h E5h); mov ax, [bp+2]; pop bp; hlt
       {"PushFrame", {0x55, 0x89, 0xE5, 0x8B, 0x46, 0x02, 0x5D, 0xF4}},
       // push bp; mov bp, sp (8Bh ECh); pop bp; hlt, with SP 0 (the push goes to FFFEh)
