@@ -92,6 +92,11 @@ uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to) {
   return to;
 }
 
+uint16_t loopBackToRunLoop(CpuCore& c, const Decoded& d, uint32_t ip) {
+  c.budget += d.disp;
+  return static_cast<uint16_t>(ip);
+}
+
 uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget) {
   const Block* b = blockAt(c, to, segBase(c, SEG_CS) + to);
   if (b == nullptr) {
