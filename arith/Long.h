@@ -31,8 +31,13 @@ struct LongProduct {
   uint8_t signFlags;
 };
 
-// a x b modulo 2^32, with no report of a product that does not fit.
-LongProduct longMultiply(int32_t a, int32_t b);
+// a x b modulo 2^32, with no report of a product that does not fit. The signed product
+// modulo 2^32 is the product of the two's-complement patterns modulo 2^32, which is what
+// the resident's multiplication of the magnitudes, negated where the signs differ, gives.
+constexpr LongProduct longMultiply(int32_t a, int32_t b) {
+  const uint32_t product = static_cast<uint32_t>(a) * static_cast<uint32_t>(b);
+  return {static_cast<int32_t>(product), longSignFlags(a, b)};
+}
 
 struct LongQuotient {
   int32_t quotient;

@@ -11,11 +11,15 @@ namespace rts86 {
 
 namespace {
 
-// A LONG on the stack, low word first.
-int32_t popLong(CallerContext& ctx) {
-  const uint16_t low = ctx.pop();
-  const uint16_t high = ctx.pop();
-  return static_cast<int32_t>(uint32_t{high} << 16 | low);
+// Two LONGs on the stack, each low word first: the one pushed last, then the other.
+struct LongPair {
+  int32_t top;
+  int32_t below;
+};
+LongPair popLongs(CallerContext& ctx) {
+  const std::array<uint16_t, 4> w = ctx.popWords<4>();
+  return {static_cast<int32_t>(uint32_t{w[1]} << 16 | w[0]),
+          static_cast<int32_t>(uint32_t{w[3]} << 16 | w[2])};
 }
 
 void setLongResult(CallerContext& ctx, int32_t value) {
@@ -27,8 +31,7 @@ void setLongResult(CallerContext& ctx, int32_t value) {
 }  // namespace
 
 Leave svcLongMul(const Resident& r, CallerContext& ctx) {
-  const int32_t b = popLong(ctx);  // pushed last
-  const int32_t a = popLong(ctx);
+  const auto [b, a] = popLongs(ctx);  // b pushed last
   const LongProduct product = longMultiply(a, b);
   r.setData8(numeric_layout::LONG_SIGN_FLAGS, product.signFlags);
   setLongResult(ctx, product.product);
@@ -36,8 +39,7 @@ Leave svcLongMul(const Resident& r, CallerContext& ctx) {
 }
 
 Leave svcLongDiv(const Resident& r, CallerContext& ctx) {
-  const int32_t dividend = popLong(ctx);  // pushed last
-  const int32_t divisor = popLong(ctx);
+  const auto [dividend, divisor] = popLongs(ctx);  // the dividend pushed last
   if (divisor == 0) {
     // The resident's code divides by the zero divisor after its sign step: the processor's
     // divide error, at the service call, with the operands already off the stack.

@@ -8,7 +8,11 @@
 // before it. A handler that returns to the client leaves in regs.cs:regs.ip the
 // address at which the client continues.
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "machine/AddressSpace.h"
 #include "machine/Registers.h"
@@ -31,6 +35,25 @@ struct CallerContext {
     const uint16_t value = memory.read16(regs.ss(), regs.sp());
     regs.sp() = static_cast<uint16_t>(regs.sp() + 2);
     return value;
+  }
+  // N words popped in a row: word i from SS:SP + 2i, then SP N x 2 higher. Read at once
+  // where they wrap neither inside SS nor at 1 MiB; otherwise popped one by one.
+  template <size_t N>
+  std::array<uint16_t, N> popWords() {
+    static_assert(std::endian::native == std::endian::little);
+    std::array<uint16_t, N> words;
+    const uint16_t sp = regs.sp();
+    const uint32_t at = AddressSpace::linear(regs.ss(), sp);
+    if (sp <= 0x10000 - 2 * N && at + 2 * N <= AddressSpace::kSize) [[likely]] {
+      std::memcpy(words.data(), memory.data() + at, 2 * N);
+      regs.sp() = static_cast<uint16_t>(sp + 2 * N);
+    } else {
+      popOneByOne(words.data(), N);
+    }
+    return words;
+  }
+  __attribute__((noinline)) void popOneByOne(uint16_t* words, size_t count) {
+    for (size_t i = 0; i < count; ++i) words[i] = pop();
   }
   // The word n words above SS:SP, without popping it.
   uint16_t stackWord(uint16_t n) const {

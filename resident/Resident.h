@@ -4,25 +4,32 @@
 // the image is and whom to call for DOS, so a second installation is simply a second
 // view of another image.
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "machine/AddressSpace.h"
 #include "machine/CallerContext.h"
 #include "resident/Dos.h"
 #include "resident/Leave.h"
 #include "resident/ResidentLayout.h"
+#include "resident/ServiceTable.h"
 
 namespace rts86 {
 
 class Resident {
  public:
   Resident(AddressSpace& memory, Dos& dos, uint16_t codeSegment)
-      : memory_(&memory), dos_(&dos), codeSegment_(codeSegment) {}
+      : memory_(&memory),
+        dos_(&dos),
+        codeSegment_(codeSegment),
+        codeLinear_(AddressSpace::linear(codeSegment, 0)) {}
 
   AddressSpace& memory() const { return *memory_; }
   Dos& dos() const { return *dos_; }
   uint16_t codeSegment() const { return codeSegment_; }
-  uint16_t dataSegment() const { return code16(layout::RESIDENT_DS); }
+  uint16_t dataSegment() const { return entryWord(layout::RESIDENT_DS); }
 
   // Words of the code segment and of the data segment.
   uint16_t code16(uint16_t offset) const { return memory_->read16(codeSegment_, offset); }
@@ -43,13 +50,24 @@ class Resident {
   }
 
   // The interrupt-time words.
-  uint16_t clientDs() const { return code16(layout::CLIENT_DS); }
-  uint16_t returnTargetOffset() const { return code16(layout::RETURN_TARGET); }
-  uint16_t returnTargetSegment() const { return code16(layout::RETURN_TARGET + 2); }
+  uint16_t clientDs() const { return entryWord(layout::CLIENT_DS); }
+  uint16_t returnTargetOffset() const { return entryWord(layout::RETURN_TARGET); }
+  uint16_t returnTargetSegment() const { return entryWord(layout::RETURN_TARGET + 2); }
 
   // Interrupt 60h. Stores the client's DS and return address, hands the client's SI
   // over in AX and SI = 2 x ServiceId, and runs the handler of the ServiceTable.
-  Leave serviceEntry(CallerContext& ctx) const;
+  Leave serviceEntry(CallerContext& ctx) const {
+    storeClientWords(ctx.regs.ds(), ctx.returnIp(), ctx.returnCs());
+    ctx.regs.ds() = dataSegment();
+    const auto serviceId = static_cast<uint8_t>(ctx.regs.ax());
+    ctx.regs.ax() = ctx.regs.si();
+    ctx.regs.si() = static_cast<uint16_t>(2 * serviceId);
+    // A number past the table is outside the interface: it returns at once.
+    if (serviceId >= SERVICE_COUNT) [[unlikely]] {
+      return returnToClient(ctx);
+    }
+    return serviceHandler(serviceId)(*this, ctx);
+  }
 
   // Interrupt 61h, before every statement. The fast path decrements the countdown and
   // returns; nothing else changes.
@@ -57,13 +75,46 @@ class Resident {
 
   // The two return paths of every service: DS = clientDs (returnToClient) or DS as the
   // handler left it (returnKeepingDs), then continue at returnTarget.
-  Leave returnToClient(CallerContext& ctx) const;
-  Leave returnKeepingDs(CallerContext& ctx) const;
+  Leave returnToClient(CallerContext& ctx) const {
+    ctx.regs.ds() = clientDs();
+    return returnKeepingDs(ctx);
+  }
+  Leave returnKeepingDs(CallerContext& ctx) const {
+    const uint8_t* const words = memory_->data() + codeLinear_ + layout::RETURN_TARGET;
+    std::memcpy(&ctx.returnIp(), words, 2);
+    std::memcpy(&ctx.returnCs(), words + 2, 2);
+    return Leave::toClient;
+  }
 
  private:
+  // The code segment's first 16 bytes (the interrupt-time words among them) lie at
+  // codeLinear_ on, whatever the segment, up to FFFFFh at most: they wrap nowhere, so
+  // they are read and written in place, a store with one look at the code map.
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(layout::RETURN_TARGET == layout::CLIENT_DS + 2 && layout::RETURN_TARGET + 4 <= 16);
+  uint16_t entryWord(uint16_t offset) const {
+    uint16_t word;
+    std::memcpy(&word, memory_->data() + codeLinear_ + offset, 2);
+    return word;
+  }
+  // The client's DS and return address, stored at CLIENT_DS and RETURN_TARGET.
+  void storeClientWords(uint16_t ds, uint16_t ip, uint16_t cs) const {
+    const uint32_t at = codeLinear_ + layout::CLIENT_DS;
+    const std::array<uint16_t, 3> words{ds, ip, cs};
+    std::memcpy(memory_->data() + at, words.data(), sizeof words);
+    uint32_t marksLow;
+    uint16_t marksHigh;
+    std::memcpy(&marksLow, memory_->codeMap() + at, 4);
+    std::memcpy(&marksHigh, memory_->codeMap() + at + 4, 2);
+    if ((marksLow | marksHigh) != 0) [[unlikely]] {
+      memory_->wrote(at, sizeof words);
+    }
+  }
+
   AddressSpace* memory_;
   Dos* dos_;
   uint16_t codeSegment_;
+  uint32_t codeLinear_;
 };
 
 }  // namespace rts86

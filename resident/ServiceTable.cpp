@@ -1,16 +1,13 @@
 #include "resident/ServiceTable.h"
 
-#include <array>
-
 #include "arith/ArithServices.h"
 #include "debugger/StatementHook.h"
 #include "errors/CheckServices.h"
 #include "strings/StringServices.h"
 
 namespace rts86 {
-namespace {
 
-constexpr std::array<ServiceHandler, SERVICE_COUNT> kServiceTable = {
+constexpr std::array<ServiceHandler, SERVICE_COUNT> kServiceHandlers = {
     svcStatement,     // 0
     svcStrAlloc,      // 1
     svcStrLocate,     // 2
@@ -55,9 +52,5 @@ constexpr std::array<ServiceHandler, SERVICE_COUNT> kServiceTable = {
     svcExit,          // 41
     svcBreak,         // 42
 };
-
-}  // namespace
-
-ServiceHandler serviceHandler(uint8_t serviceId) { return kServiceTable[serviceId]; }
 
 }  // namespace rts86

@@ -7,6 +7,8 @@
 // operands and leaves through Resident::returnToClient or returnKeepingDs, a run-time
 // error, or the end of the client program.
 
+#include <array>
+
 #include "machine/CallerContext.h"
 #include "resident/Leave.h"
 #include "resident/ServiceId.h"
@@ -17,6 +19,10 @@ class Resident;
 
 using ServiceHandler = Leave (*)(const Resident&, CallerContext&);
 
-ServiceHandler serviceHandler(uint8_t serviceId);
+// By ServiceId; serviceId < SERVICE_COUNT.
+extern const std::array<ServiceHandler, SERVICE_COUNT> kServiceHandlers;
+inline ServiceHandler serviceHandler(uint8_t serviceId) {
+  return kServiceHandlers[serviceId];
+}
 
 }  // namespace rts86

@@ -112,5 +112,36 @@ TEST_F(LongServices, DivisionByZeroIsTheDivideErrorAtTheServiceCall) {
   }
 }
 
+// The four words of the operands are taken at once where they wrap nowhere, and one by
+// one where they wrap inside SS (at SP = 0) or at the end of the megabyte: each case
+// pushes 6 x 7 from `sp` in `ss` (the product at -8 of it) and looks for 42 and SP back.
+TEST_F(LongServices, OperandsAreFoundWhereverTheStackWraps) {
+  struct Case {
+    const char* name;
+    uint16_t ss, sp;
+  };
+  const Case cases[] = {
+      {"inside the segment", kClientSs, 0x0100},
+      {"up to the segment's last byte", kClientSs, 0x0000},  // pushed at FFF8h-FFFFh
+      {"the last word wrapping at SP = 0", kClientSs, 0x0001},
+      {"two words each side of SP = 0", kClientSs, 0x0004},
+      {"up to the megabyte's last byte", 0xF000, 0x0000},
+      {"across the end of the megabyte", 0xFFFF, 0x0014},
+      {"the last word wrapping at 1 MiB", 0xFFFF, 0x0011},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    regs.ss() = c.ss;
+    regs.sp() = c.sp;
+    push32(6);
+    push32(7);
+    ASSERT_EQ(callService(SVC_LONG_MUL), Leave::toClient);
+    EXPECT_EQ(resultDxAx(), 42);
+    EXPECT_EQ(regs.sp(), c.sp);
+    EXPECT_EQ(signFlags(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace rts86

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "resident/ResidentLayout.h"
 #include "resident/ServiceId.h"
 #include "tests/support/ModuleFixture.h"
 
@@ -45,6 +49,40 @@ TEST_F(Dispatch, StoresClientDsAndReturnTarget) {
   EXPECT_EQ(regs.ds(), 0x2468);
   EXPECT_EQ(regs.cs(), 0x1357);
   EXPECT_EQ(regs.ip, 0xABCD);
+}
+
+// The client's DS and return address are stored in place, past the code map: where
+// decoded code lies under any of their six bytes, the CPU is told of all six, and of
+// nothing where it lies only beside them.
+TEST_F(Dispatch, StoresOverDecodedCodeAreReported) {
+  struct Writes : CodeWriteObserver {
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    void codeWritten(uint32_t linear, uint32_t length) override {
+      seen.emplace_back(linear, length);
+    }
+  } writes;
+  const uint32_t code = AddressSpace::linear(resident.codeSegment(), 0);
+  const uint32_t stored = code + layout::CLIENT_DS;
+  struct Case {
+    uint16_t marked;  // the code segment's byte under decoded code
+    bool told;
+  };
+  const Case cases[] = {{layout::RESIDENT_DS + 1, false},
+                        {layout::CLIENT_DS, true},
+                        {layout::RETURN_TARGET + 3, true},
+                        {layout::RETURN_TARGET + 4, false}};
+  memory.setCodeObserver(&writes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marked);
+    writes.seen.clear();
+    memory.codeMap()[code + c.marked] = 1;
+    ASSERT_EQ(callService(43), Leave::toClient);
+    memory.codeMap()[code + c.marked] = 0;
+    using Seen = std::vector<std::pair<uint32_t, uint32_t>>;
+    const Seen expected = c.told ? Seen{{stored, 6}} : Seen{};
+    EXPECT_EQ(writes.seen, expected);
+  }
+  memory.setCodeObserver(nullptr);
 }
 
 TEST_F(Dispatch, EnterCheckReturnsWithAxTheClientSi) {
