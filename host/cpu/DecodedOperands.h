@@ -130,10 +130,12 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) 
 // the caller leaves it; returns `to` otherwise.
 template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t enterBlock(CpuCore& c, const Block& b, uint16_t to, int64_t budget) {
-  const int64_t left = budget - b.count;
-  if ((!Looks || c.attentionBits == 0) && to <= b.lastIp && left > 0) [[likely]] {
-    c.budget = left;
-    return runNext(c, b.entries(), to);
+  if ((!Looks || c.attentionBits == 0) && to <= b.lastIp) [[likely]] {
+    const int64_t left = budget - b.count;
+    if (left > 0) [[likely]] {
+      c.budget = left;
+      return runNext(c, b.entries(), to);
+    }
   }
   c.budget = budget;
   return to;
