@@ -178,10 +178,10 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_
 }
 
 // A transfer back to the first instruction of its own block (d.reg entries before it,
-// d.disp after it, d.imm = d.reg + 1): the block runs again when the budget holds all of
+// d.disp their bytes, d.imm = d.reg + 1): the block runs again when the budget holds all of
 // it, without a link or a lookup (it is the block running now, and a store that dropped it
 // ended it); otherwise the run loop goes on at its first instruction. A jump raises no
-// attention bits, so they need no look (see enterBlock). Giving back the d.disp entries
+// attention bits, so they need no look (see enterBlock). Giving back the entries after it
 // that did not run and taking the whole block again leaves d.imm taken from the budget.
 // The slow path is out of line (a tail call), so that the loop itself keeps no IP to
 // return.
@@ -190,7 +190,8 @@ RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip)
   const int64_t left = c.budget - d.imm;
   if (left > 0) [[likely]] {
     c.budget = left;
-    return runNext(c, &d - d.reg, ip);
+    return runNext(c, reinterpret_cast<const Decoded*>(reinterpret_cast<const char*>(&d) - d.disp),
+                   ip);
   }
   return loopBackToRunLoop(c, d, ip);
 }
