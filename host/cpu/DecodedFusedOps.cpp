@@ -61,7 +61,7 @@ uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   }
   reg16(c, REG_BP) = bp;
   sp = static_cast<uint16_t>(top + 4 + ret.imm);
-  return transferThrough(c, c.code.popReturnLink(), to, c.budget);
+  return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
 }
 
 // PUSH of register R (or of the immediate); CALL near: the two words stored at once
@@ -78,11 +78,16 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
     uint32_t marks;
     std::memcpy(&marks, c.codeMap + at, 4);
     if (marks == 0) [[likely]] {
+      // Both taken before the store, which could otherwise be taken to change the entry.
       const uint32_t words = next(call, ip) | (uint32_t{v} << 16);
+      const uint16_t to = jumpTarget(call, ip);
       std::memcpy(c.mem + at, &words, 4);
-      sp = static_cast<uint16_t>(top - 4);
-      c.code.pushReturnLink(linksAfter(call).to[1]);
-      return transferTo(c, call, jumpTarget(call, ip), 0);
+      const auto returnAt = static_cast<uint16_t>(top - 4);
+      sp = returnAt;
+      BlockLinks& links = linksAfter(call);
+      c.code.keepReturnLink(returnAt, links.to[1]);
+      // The stores reached no decoded code: no attention bits to look at.
+      return transferThrough<false>(c, links.to[0], to, c.budget);
     }
   }
   return pushAndProceed(c, d, ip, v);

@@ -120,14 +120,22 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) 
 // takes them. Every block entered takes at least one instruction from the budget, which
 // the run loop gives out in chunks, so a chain is bounded even where a handler's call
 // is not a tail call.
+//
+// The attention bits are 0 when a block starts, and every instruction that may raise them
+// ends its block when it does (a store through proceed<true>, an INT through its host
+// entry, an interpreted instruction), so only a transfer whose own instruction may raise
+// them (a push that may reach decoded code, IRET, INT) need look at them: `Looks`.
 
 // Enters block `b` at `to` where the rules above allow it, `budget` being the budget as
 // the caller leaves it; returns `to` otherwise.
+template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t enterBlock(CpuCore& c, const Block& b, uint16_t to, int64_t budget) {
-  if (c.attentionBits == 0 && to <= b.lastIp && budget > b.count) [[likely]] {
-    c.budget = budget - b.count;
-    const Decoded& first = b.entries()[0];
-    return first.fn(c, first, to);
+  if ((!Looks || c.attentionBits == 0) && to <= b.lastIp) [[likely]] {
+    const int64_t left = budget - b.count;
+    if (left > 0) [[likely]] {
+      c.budget = left;
+      return runNext(c, b.entries(), to);
+    }
   }
   c.budget = budget;
   return to;
@@ -150,37 +158,42 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
 // transfers themselves need no frame).
 uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget);
 
-// The transfer through `link`, which it renews when it does not hold.
+// The transfer through `link`, which it renews when it does not hold (the renewal always
+// looks at the attention bits).
+template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to,
                                              int64_t budget) {
   const Block* b = link;
   if (b->linear != segBase(c, SEG_CS) + to) [[unlikely]] {
     return relinkAndEnter(c, link, to, budget);
   }
-  return enterBlock(c, *b, to, budget);
+  return enterBlock<Looks>(c, *b, to, budget);
 }
 
 // The transfer of a block's last entry `last` along its way `way` (0 or 1).
+template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_t to,
                                         unsigned way) {
-  return transferThrough(c, linksAfter(last).to[way], to, c.budget);
+  return transferThrough<Looks>(c, linksAfter(last).to[way], to, c.budget);
 }
 
 // A transfer back to the first instruction of its own block (d.reg entries before it,
-// d.disp after it, d.imm = d.reg + 1): the block runs again when the budget holds all of
-// it and nothing asks the run loop to look, without a link or a lookup (it is the block
-// running now, and a store that dropped it raised the attention bits); otherwise the run
-// loop goes on at its first instruction. Giving back the d.disp entries that did not run
-// and taking the whole block again leaves d.imm taken from the budget.
+// d.disp their bytes, d.imm = d.reg + 1): the block runs again when the budget holds all of
+// it, without a link or a lookup (it is the block running now, and a store that dropped it
+// ended it); otherwise the run loop goes on at its first instruction. A jump raises no
+// attention bits, so they need no look (see enterBlock). Giving back the entries after it
+// that did not run and taking the whole block again leaves d.imm taken from the budget.
+// The slow path is out of line (a tail call), so that the loop itself keeps no IP to
+// return.
+uint16_t loopBackToRunLoop(CpuCore& c, const Decoded& d, uint32_t ip);
 RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip) {
-  const int64_t budget = c.budget;
-  if (c.attentionBits == 0 && budget > d.imm) [[likely]] {
-    c.budget = budget - d.imm;
-    const Decoded& first = *(&d - d.reg);
-    return first.fn(c, first, ip);
+  const int64_t left = c.budget - d.imm;
+  if (left > 0) [[likely]] {
+    c.budget = left;
+    return runNext(c, reinterpret_cast<const Decoded*>(reinterpret_cast<const char*>(&d) - d.disp),
+                   ip);
   }
-  c.budget = budget + d.disp;
-  return static_cast<uint16_t>(ip);
+  return loopBackToRunLoop(c, d, ip);
 }
 
 // A conditional transfer inside a block (a side exit) that is taken: the block's later
@@ -188,7 +201,7 @@ RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip)
 // side exit's own link (side exit d.rm's, after the block's links).
 RTS86_ALWAYS_INLINE uint16_t sideExitTo(CpuCore& c, const Decoded& d, uint16_t to) {
   BlockLinks& links = *reinterpret_cast<BlockLinks*>(const_cast<Decoded*>(&d + d.disp + 3 + d.rm));
-  return transferThrough(c, links.to[0], to, c.budget + d.disp);
+  return transferThrough<false>(c, links.to[0], to, c.budget + d.disp);
 }
 
 template <typename Family>
