@@ -5,9 +5,11 @@
 // then runs the second's own handler (or ends the block after the first).
 
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
+#include "host/cpu/DecodedAluForms.h"
 #include "host/cpu/DecodedFusedJump.h"
 #include "host/cpu/DecodedFusion.h"
 #include "host/cpu/DecodedStores.h"
@@ -152,6 +154,33 @@ constexpr std::array<DecodedFn, kChainVariants> kCarryChains =
 }
 (std::make_integer_sequence<unsigned, kChainVariants>{});
 
+// ---- A load and an operation --------------------------------------------------------
+
+// MOV reg16, [memory] of form Form, then operation Op of shape S on word registers with
+// the flags Out, as the MOV's and the operation's own handlers do them.
+template <unsigned Form, AluOp Op, AluShape S, Computed Out>
+uint16_t loadThenAlu(CpuCore& c, const Decoded& d, uint32_t ip) {
+  operandReg<uint16_t>(c, d.reg) = readOperand<Form, uint16_t>(c, d);
+  const Decoded& e = (&d)[1];
+  uint16_t& a = destination<uint16_t, S>(c, e);
+  const uint16_t r = alu<Op, uint16_t, Out>(c, a, source<uint16_t, S>(c, e));
+  if constexpr (Op != AluOp::Cmp) a = r;
+  return proceed<false>(c, e, ip);
+}
+
+constexpr unsigned kLoadForms[] = {7, kDirectForm};  // [BP+d], direct
+constexpr AluOp kLoadOps[] = {AluOp::Add, AluOp::Or,  AluOp::And,
+                              AluOp::Sub, AluOp::Xor, AluOp::Cmp};
+constexpr unsigned kLoadVariants = 2 * 6 * kShapes * kOuts;
+constexpr std::array<DecodedFn, kLoadVariants> kLoadAlus =
+    []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+  return std::array<DecodedFn, kLoadVariants>{
+      &loadThenAlu<kLoadForms[I / (6 * kShapes * kOuts)], kLoadOps[I / (kShapes * kOuts) % 6],
+                   static_cast<AluShape>(I / kOuts % kShapes),
+                   static_cast<Computed>(I % kOuts)>...};
+}
+(std::make_integer_sequence<unsigned, kLoadVariants>{});
+
 constexpr std::array<DecodedFn, 9> kPushCalls{pushCall<0>, pushCall<1>, pushCall<2>,
                                               pushCall<3>, nullptr,     pushCall<5>,
                                               pushCall<6>, pushCall<7>, pushCall<kPushedImmediate>};
@@ -176,6 +205,18 @@ DecodedFn aluJumpHandler(const AluJumpForm& f) {
 DecodedFn carryChainHandler(const CarryChainForm& f) {
   if (f.first == AluShape::Unary || f.second == AluShape::Unary) return nullptr;
   return kCarryChains[chainIndex(f.subtract, f.word, f.first, f.second, f.secondFlags)];
+}
+
+DecodedFn loadAluHandler(const LoadAluForm& f) {
+  unsigned form = 0;
+  while (form < std::size(kLoadForms) && kLoadForms[form] != f.form) ++form;
+  unsigned op = 0;
+  while (op < std::size(kLoadOps) && static_cast<unsigned>(kLoadOps[op]) != f.op) ++op;
+  if (form == std::size(kLoadForms) || op == std::size(kLoadOps) || f.shape == AluShape::Unary) {
+    return nullptr;
+  }
+  return kLoadAlus[((form * 6 + op) * kShapes + static_cast<unsigned>(f.shape)) * kOuts +
+                   static_cast<unsigned>(f.flags)];
 }
 
 DecodedFn pushFrameHandler() {

@@ -159,6 +159,21 @@ bool placeOf(const Instruction& in, JumpPlace& place) {
 
 // ---- The patterns -------------------------------------------------------------------
 
+// The flags liveness left `in`, decoded as its bytes say: all, none, or CF alone.
+bool flagsLeft(const Instruction& in, Computed& flags) {
+  if (in.decoded == nullptr || in.exact != in.decoded) return false;
+  if (in.entry->fn == in.exact) {
+    flags = Computed::All;
+  } else if (in.entry->fn == in.use->quiet) {
+    flags = Computed::None;
+  } else if (in.entry->fn == in.use->carryOnly) {
+    flags = Computed::Carry;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // An operation with every flag, then a conditional jump (70h-7Fh).
 DecodedFn fuseAluJump(const Instruction& first, const Instruction& second) {
   AluJumpForm f{};
@@ -180,18 +195,22 @@ DecodedFn fuseCarryChain(const Instruction& first, const Instruction& second) {
   }
   const bool carryOnly = first.decoded != nullptr && first.exact == first.decoded &&
                          first.entry->fn == first.use->carryOnly;
-  if (!carryOnly || second.decoded == nullptr || second.exact != second.decoded) return nullptr;
   Computed flags;
-  if (second.entry->fn == second.exact) {
-    flags = Computed::All;
-  } else if (second.entry->fn == second.use->quiet) {
-    flags = Computed::None;
-  } else if (second.entry->fn == second.use->carryOnly) {
-    flags = Computed::Carry;
-  } else {
+  if (!carryOnly || !flagsLeft(second, flags)) return nullptr;
+  return carryChainHandler({a.op == kSub, a.word, a.shape, b.shape, flags});
+}
+
+// MOV reg16, [BP+d] or [direct] (8Bh); an ALU operation on word registers.
+DecodedFn fuseLoadAlu(const Instruction& first, const Instruction& second) {
+  AluEncoding b{};
+  if (first.op[0] != 0x8B || !plain(first) || !aluEncodingOf(second, b)) return nullptr;
+  const unsigned form = parseModRm(first.op + 1, first.segment).form;
+  Computed flags;
+  if (!b.word || b.form != kRegisterForm || b.op == kAdc || b.op == kSbb ||
+      !flagsLeft(second, flags)) {
     return nullptr;
   }
-  return carryChainHandler({a.op == kSub, a.word, a.shape, b.shape, flags});
+  return loadAluHandler({form, b.op, b.shape, flags});
 }
 
 // PUSH BP; MOV BP, SP (89h E5h or 8Bh ECh).
@@ -228,8 +247,8 @@ DecodedFn fusePushCall(const Instruction& first, const Instruction& second) {
 using Fuser = DecodedFn (*)(const Instruction& first, const Instruction& second);
 
 // Earlier patterns win where two pairs overlap.
-constexpr Fuser kPatterns[] = {fuseAluJump, fuseCarryChain, fusePushCall, fusePopFrameReturn,
-                               fusePushFrame};
+constexpr Fuser kPatterns[] = {fuseAluJump,  fuseCarryChain,     fuseLoadAlu,
+                               fusePushCall, fusePopFrameReturn, fusePushFrame};
 constexpr unsigned kNoPattern = sizeof(kPatterns) / sizeof(kPatterns[0]);
 
 struct Match {

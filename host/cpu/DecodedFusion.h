@@ -69,6 +69,18 @@ struct CarryChainForm {
 };
 DecodedFn carryChainHandler(const CarryChainForm& f);
 
+// MOV of a word from memory ([BP+d] or a direct address: `form`) into a register, then an
+// operation of the ALU rows or immediate groups on word registers (or a register and an
+// immediate): `op` by its encoding (ADD, OR, AND, SUB, XOR or CMP), with the flags
+// liveness left it.
+struct LoadAluForm {
+  unsigned form;
+  unsigned op;
+  AluShape shape;
+  Computed flags;
+};
+DecodedFn loadAluHandler(const LoadAluForm& f);
+
 // PUSH BP, then MOV BP, SP.
 DecodedFn pushFrameHandler();
 // POP BP, then RET or RET n.

@@ -5,8 +5,8 @@
 // instructions, and each cut at the IP stepping reached. The pairs run at the edges: a
 // stack pointer that wraps, a word at offset FFFFh, a push that stores into the code of
 // the pair itself, every condition of a jump after a compare, a jump inside its block and
-// going back to the block's start, and a carry into an ADC with each of the flags liveness
-// leaves it.
+// going back to the block's start, and a carry into an ADC and a load's operation with each
+// of the flags liveness leaves them.
 
 #include <array>
 #include <cstdio>
@@ -236,6 +236,23 @@ std::vector<PairCase> fixedCases() {
         0xD6, 0x00, 0xF4},
        0,
        3},
+      // mov ax, [0104h]; sub ax, 7 (to 0); pushf; pop si; hlt
+      {"LoadThenSubtract", {0x8B, 0x06, 0x04, 0x01, 0x83, 0xE8, 0x07, 0x9C, 0x5E, 0xF4}},
+      // mov bx, [0100h]; cmp bx, cx; pushf; pop si; hlt
+      {"LoadThenCompare", {0x8B, 0x1E, 0x00, 0x01, 0x39, 0xCB, 0x9C, 0x5E, 0xF4}},
+      // mov bp, 0FF0h; mov dx, [bp+10h] (SS:1000h); add dx, bx; xor si, si (the ADD's flags
+      // unread); hlt
+      {"LoadFrameThenAddWithoutFlags",
+       {0xBD, 0xF0, 0x0F, 0x8B, 0x56, 0x10, 0x01, 0xDA, 0x31, 0xF6, 0xF4},
+       0,
+       1},
+      // mov ax, [0104h]; sub ax, bx (2Bh); inc cx; adc si, 0 (the SUB's CF alone read); hlt
+      {"LoadThenSubtractCarryAloneRead",
+       {0x8B, 0x06, 0x04, 0x01, 0x2B, 0xC3, 0x41, 0x83, 0xD6, 0x00, 0xF4}},
+      // mov ax, es:[0FFFFh] (a segment prefix, the word's high byte from ES:0000h); add ax, 5;
+      // pushf; pop si; hlt
+      {"LoadWithSegmentPrefixAtSegmentEnd",
+       {0x26, 0x8B, 0x06, 0xFF, 0xFF, 0x83, 0xC0, 0x05, 0x9C, 0x5E, 0xF4}},
       // push bp; mov bp, sp (89h E5h); mov ax, [bp+2]; pop bp; hlt
       {"PushFrame", {0x55, 0x89, 0xE5, 0x8B, 0x46, 0x02, 0x5D, 0xF4}},
       // push bp; mov bp, sp (8Bh ECh); pop bp; hlt, with SP 0 (the push goes to FFFEh)
