@@ -58,8 +58,8 @@ const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count,
   }
   auto* b = new (memory) Block{at,
                                static_cast<uint16_t>(bytes),
-                               static_cast<uint16_t>(count),
                                static_cast<uint16_t>(kDecodedIpLimit - bytes),
+                               count,
                                exactCopy,
                                sideExits};
 

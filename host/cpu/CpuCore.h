@@ -135,9 +135,16 @@ RTS86_ALWAYS_INLINE uint16_t& reg16(CpuCore& c, unsigned r) {
   return c.regs.word[r];
 }
 
-// Byte registers AL CL DL BL AH CH DH BH: the low and high halves of AX CX DX BX.
+// Byte registers AL CL DL BL AH CH DH BH: the low and high halves of AX CX DX BX, at
+// these offsets in the register file.
+constexpr unsigned byteRegisterOffset(unsigned r) {
+  return ((r & 3u) << 1) | (r >> 2);
+}
+RTS86_ALWAYS_INLINE uint8_t& byteRegisterAt(CpuCore& c, unsigned offset) {
+  return reinterpret_cast<uint8_t*>(c.regs.word.data())[offset];
+}
 RTS86_ALWAYS_INLINE uint8_t& reg8(CpuCore& c, unsigned r) {
-  return reinterpret_cast<uint8_t*>(c.regs.word.data())[((r & 3u) << 1) | (r >> 2)];
+  return byteRegisterAt(c, byteRegisterOffset(r));
 }
 
 template <typename T>

@@ -33,7 +33,7 @@ struct ModRmForm {
 template <unsigned Form, typename T, typename Compute>
 RTS86_ALWAYS_INLINE void modifyOperand(CpuCore& c, const Decoded& d, Compute compute) {
   if constexpr (Form == kRegisterForm) {
-    T& r = reg<T>(c, d.rm);
+    T& r = operandReg<T>(c, d.rm);
     r = compute(r);
   } else {
     const Place p = place<Form>(c, d);
@@ -41,9 +41,11 @@ RTS86_ALWAYS_INLINE void modifyOperand(CpuCore& c, const Decoded& d, Compute com
   }
 }
 
-inline bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
+// T: the operand's type (see operandField).
+template <typename T>
+bool decodeModRm(const DecodeInput& in, Decoded& d, const ModRmForm& f) {
   const ModRmOperand m = parseModRm(in.op + 1, in.segment);
-  takeOperand(d, m);
+  takeOperand<T>(d, m);
   const uint8_t* imm = in.op + 1 + m.bytes;
   if (f.immBytes == 1) d.imm = f.signExtend ? signedByte(imm[0]) : imm[0];
   if (f.immBytes == 2) d.imm = word(imm);

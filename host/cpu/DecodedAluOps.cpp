@@ -47,18 +47,18 @@ struct AluRm {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (Form == kRegisterForm) {
-      T& dst = reg<T>(c, ToReg ? d.reg : d.rm);
-      const T src = reg<T>(c, ToReg ? d.rm : d.reg);
+      T& dst = operandReg<T>(c, ToReg ? d.reg : d.rm);
+      const T src = operandReg<T>(c, ToReg ? d.rm : d.reg);
       const T r = alu<Op, T, Out>(c, dst, src);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else if constexpr (ToReg) {
       const T src = readOperand<Form, T>(c, d);
-      T& dst = reg<T>(c, d.reg);
+      T& dst = operandReg<T>(c, d.reg);
       const T r = alu<Op, T, Out>(c, dst, src);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
       const Place p = place<Form>(c, d);
-      const T r = alu<Op, T, Out>(c, load<T>(c, p.base, p.off), reg<T>(c, d.reg));
+      const T r = alu<Op, T, Out>(c, load<T>(c, p.base, p.off), operandReg<T>(c, d.reg));
       if constexpr (Op != AluOp::Cmp) store<T>(c, p.base, p.off, r);
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
@@ -71,7 +71,7 @@ struct AluImm {
   static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     const auto imm = static_cast<T>(d.imm);
     if constexpr (Form == kRegisterForm) {
-      T& dst = reg<T>(c, d.rm);
+      T& dst = operandReg<T>(c, d.rm);
       const T r = alu<Op, T, Out>(c, dst, imm);
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
@@ -87,7 +87,7 @@ template <typename T, bool WithImmediate, Computed Out = Computed::All>
 struct Test {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
-    const T other = WithImmediate ? static_cast<T>(d.imm) : reg<T>(c, d.reg);
+    const T other = WithImmediate ? static_cast<T>(d.imm) : operandReg<T>(c, d.reg);
     if constexpr (Out == Computed::All) {
       logicFlags<T>(c, static_cast<T>(readOperand<Form, T>(c, d) & other));
     }
@@ -183,10 +183,12 @@ template <AluOp Op, typename T, bool ToReg>
 bool decodeAluRm(const DecodeInput& in, Decoded& d) {
   FamilyDecoder plain = nullptr;
   if constexpr (readsCarry(Op)) plain = decodeAluRm<withoutCarry(Op), T, ToReg>;
-  return decodeModRm(in, d,
-                     {kForms<AluRm<Op, T, ToReg>>, &kForms<AluRm<Op, T, ToReg, Computed::None>>,
-                      aluReads(Op), flag::ARITHMETIC, !ToReg && Op != AluOp::Cmp, 0, false,
-                      kCarryOnly<AluRm<Op, T, ToReg, Computed::Carry>>, isLogic(Op), plain});
+  decodeModRm<T>(in, d,
+                 {kForms<AluRm<Op, T, ToReg>>, &kForms<AluRm<Op, T, ToReg, Computed::None>>,
+                  aluReads(Op), flag::ARITHMETIC, !ToReg && Op != AluOp::Cmp, 0, false,
+                  kCarryOnly<AluRm<Op, T, ToReg, Computed::Carry>>, isLogic(Op), plain});
+  d.reg = operandField<T>(d.reg);  // a register here
+  return true;
 }
 
 // An instruction on the accumulator with an immediate (04h, A8h, ...), as the register
@@ -194,7 +196,7 @@ bool decodeAluRm(const DecodeInput& in, Decoded& d) {
 template <template <Computed> typename Family>
 bool decodeAccumulator(const DecodeInput& in, Decoded& d, unsigned size, uint16_t reads,
                        bool clearsCarry, FamilyDecoder withoutCarry) {
-  d.rm = REG_AX;
+  d.rm = operandField<uint16_t>(REG_AX);  // AL's offset is AX's number, 0
   d.imm = size == 1 ? in.op[1] : word(in.op + 1);
   d.fn = kForms<Family<Computed::All>>[kRegisterForm];
   d.end = static_cast<uint8_t>(in.prefixBytes + 1 + size);
@@ -243,10 +245,10 @@ bool decodeAluGroupAs(const DecodeInput& in, Decoded& d, AluOp op) {
   const FamilyDecoder plain = op == AluOp::Adc   ? decodeAluGroupOf<T, SignExtended, AluOp::Add>
                               : op == AluOp::Sbb ? decodeAluGroupOf<T, SignExtended, AluOp::Sub>
                                                  : nullptr;
-  return decodeModRm(in, d,
-                     {kImmediateAll[size][i], &kImmediateQuiet[size][i], aluReads(op),
-                      flag::ARITHMETIC, op != AluOp::Cmp, SignExtended ? 1 : kImmBytes<T>,
-                      SignExtended, kImmediateCarry[size][i], isLogic(op), plain});
+  return decodeModRm<T>(in, d,
+                        {kImmediateAll[size][i], &kImmediateQuiet[size][i], aluReads(op),
+                         flag::ARITHMETIC, op != AluOp::Cmp, SignExtended ? 1 : kImmBytes<T>,
+                         SignExtended, kImmediateCarry[size][i], isLogic(op), plain});
 }
 
 template <typename T, bool SignExtended>
@@ -256,10 +258,12 @@ bool decodeAluGroup(const DecodeInput& in, Decoded& d) {
 
 template <typename T>
 bool decodeTestRm(const DecodeInput& in, Decoded& d) {
-  return decodeModRm(
+  decodeModRm<T>(
       in, d,
       {kForms<Test<T, false>>, &kForms<Test<T, false, Computed::None>>, 0, flag::ARITHMETIC, false,
        0, false, kCarryOnly<Test<T, false, Computed::Carry>>, true});
+  d.reg = operandField<T>(d.reg);  // a register here
+  return true;
 }
 
 template <typename T>
@@ -299,8 +303,8 @@ bool decodeIncDecRegister(const DecodeInput& in, Decoded& d) {
 template <typename T>
 bool decodeIncDecGroup(const DecodeInput& in, Decoded& d) {
   const unsigned op = (in.op[1] >> 3) & 7u;
-  if (op == 0) return decodeModRm(in, d, unaryForm<T, Unary::Inc>());
-  if (op == 1) return decodeModRm(in, d, unaryForm<T, Unary::Dec>());
+  if (op == 0) return decodeModRm<T>(in, d, unaryForm<T, Unary::Inc>());
+  if (op == 1) return decodeModRm<T>(in, d, unaryForm<T, Unary::Dec>());
   return false;
 }
 
@@ -323,18 +327,18 @@ bool decodeUnaryGroup(const DecodeInput& in, Decoded& d) {
   switch ((in.op[1] >> 3) & 7u) {
     case 0:
     case 1:
-      return decodeModRm(
+      return decodeModRm<T>(
           in, d,
           {kForms<Test<T, true>>, &kForms<Test<T, true, Computed::None>>, 0, flag::ARITHMETIC,
            false, kImmBytes<T>, false, kCarryOnly<Test<T, true, Computed::Carry>>, true});
     case 2:
-      return decodeModRm(in, d, unaryForm<T, Unary::Not>());
+      return decodeModRm<T>(in, d, unaryForm<T, Unary::Not>());
     case 3:
-      return decodeModRm(in, d, unaryForm<T, Unary::Neg>());
+      return decodeModRm<T>(in, d, unaryForm<T, Unary::Neg>());
     case 4:
-      return decodeModRm(in, d, multiplyForm<T, false>());
+      return decodeModRm<T>(in, d, multiplyForm<T, false>());
     case 5:
-      return decodeModRm(in, d, multiplyForm<T, true>());
+      return decodeModRm<T>(in, d, multiplyForm<T, true>());
     default:
       return false;
   }

@@ -20,7 +20,7 @@
 // ends after the storing instruction and the store takes effect from the next one.
 //
 // Memory: the lookup takes 2 KiB for each 256-byte page code has started on (8 MiB at
-// most), the blocks at most kBlockBytesLimit (16 MiB: 24 bytes a block, 16 each of its
+// most), the blocks at most kBlockBytesLimit (16 MiB: 32 bytes a block, 16 each of its
 // entries and of its end, 16 its links and 16 more for each side exit, 8 an entry where
 // flags were left out); past that the cache is emptied and decoding starts again. A
 // program of 64 KiB of code needs well under 2 MiB.
@@ -52,8 +52,11 @@ struct Decoded {
   // its bytes). In a block: the offset of its end from the block's first byte (of its
   // start, for an entry that interprets), so that the next instruction's IP is one add.
   uint8_t end;
-  uint8_t reg;  // the reg field: a register, or the operation of a group
-  uint8_t rm;   // the register operand of the rm field
+  // The reg field: a register, or the operation of a group; the register operand of the
+  // rm field. A register operand is a word register's number or a byte register's offset
+  // in the register file (operandField, DecodedOperands.h).
+  uint8_t reg;
+  uint8_t rm;
   uint8_t seg;  // the memory operand's segment (ES CS SS DS: 0-3)
 };
 static_assert(sizeof(Decoded) == 16);
@@ -64,8 +67,8 @@ constexpr uint32_t kDroppedBlock = 0xFFFFFFFF;
 struct Block {
   uint32_t linear;  // of the first instruction; kDroppedBlock once dropped
   uint16_t bytes;   // from the first instruction's first byte to the last's last
-  uint16_t count;   // entries, at least 1
   uint16_t lastIp;  // the last IP the block can be run from: kDecodedIpLimit - bytes
+  int64_t count;    // entries, at least 1 (as wide as the budget it is taken from)
   // Where flag liveness gave entries handlers that leave out dead flags: the handlers
   // that compute them, one for each entry, for running only part of the block (the
   // flags are then needed after its last); nullptr where no entry has such a handler.
@@ -136,15 +139,18 @@ class CodeCache final : public CodeWriteObserver {
 
   size_t blockBytes() const { return arenaUsed_; }
 
-  // The return links: a near CALL pushes the link to the block after it, and RET takes
-  // the last one pushed, so that a return finds its block without a lookup while calls
-  // and returns pair up (the link is checked as any is, so one that does not pair only
-  // costs the lookup). A ring of the last kReturnLinks; emptied with the cache.
-  static constexpr unsigned kReturnLinks = 16;
-  void pushReturnLink(const Block*& link) { returnLinks_[returnTop_++ % kReturnLinks] = &link; }
-  const Block*& popReturnLink() { return *returnLinks_[--returnTop_ % kReturnLinks]; }
+  // The return links: a near CALL keeps the link to the block after it under the offset
+  // its return address went to, and RET takes the link kept under the offset it pops
+  // from, so that a return finds its block without a lookup where it pops what its call
+  // pushed (the link is checked as any is, so one that does not pair only costs the
+  // lookup). Kept for kReturnLinks word offsets, the offset's low bits choosing; emptied
+  // with the cache.
+  static constexpr unsigned kReturnLinks = 1024;
+  void keepReturnLink(uint16_t sp, const Block*& link) { returnLinks_[slotOf(sp)] = &link; }
+  const Block*& returnLink(uint16_t sp) const { return *returnLinks_[slotOf(sp)]; }
 
  private:
+  static unsigned slotOf(uint16_t sp) { return (sp >> 1) % kReturnLinks; }
   void dropPage(uint32_t page);
   void clear();
   void* allocate(size_t bytes);
@@ -158,10 +164,9 @@ class CodeCache final : public CodeWriteObserver {
   size_t arenaLeft_ = 0;
   size_t arenaUsed_ = 0;
   std::byte* arenaNext_ = nullptr;
-  // Where the return ring points when no call has pushed a link: a link of its own.
+  // Where a return link points when no call has kept one: a link of its own.
   const Block* noReturnLink_ = &kNoBlock;
   std::array<const Block**, kReturnLinks> returnLinks_;
-  unsigned returnTop_ = 0;
 };
 
 }  // namespace rts86::host

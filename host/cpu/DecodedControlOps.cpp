@@ -44,7 +44,8 @@ struct JumpIfCxZero {
 template <typename If>
 struct Conditional {
   static uint16_t last(CpuCore& c, const Decoded& d, uint32_t ip) {
-    return If::holds(c) ? transferTo(c, d, target(d, ip), 0) : transferTo(c, d, next(d, ip), 1);
+    return If::holds(c) ? transferTo<false>(c, d, target(d, ip), 0)
+                        : transferTo<false>(c, d, next(d, ip), 1);
   }
   static uint16_t inside(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (If::holds(c)) return sideExitTo(c, d, target(d, ip));
@@ -52,7 +53,7 @@ struct Conditional {
   }
   static uint16_t lastLoopingBack(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (If::holds(c)) return loopBack(c, d, ip);
-    return transferTo(c, d, next(d, ip), 1);
+    return transferTo<false>(c, d, next(d, ip), 1);
   }
   static uint16_t insideLoopingBack(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (If::holds(c)) return loopBack(c, d, ip);
@@ -62,22 +63,25 @@ struct Conditional {
 };
 
 uint16_t jump(CpuCore& c, const Decoded& d, uint32_t ip) {
-  return transferTo(c, d, target(d, ip), 0);
+  return transferTo<false>(c, d, target(d, ip), 0);
 }
 uint16_t jumpBack(CpuCore& c, const Decoded& d, uint32_t ip) {
   return loopBack(c, d, ip);
 }
 constexpr TransferForms kJumpForms{nullptr, nullptr, &jumpBack};
-// CALL, its way 1 linking to the block after it, for the RET that comes back there.
-RTS86_ALWAYS_INLINE uint16_t callPushed(CpuCore& c, const Decoded& d, uint32_t ip) {
-  c.code.pushReturnLink(linksAfter(d).to[1]);
-  return transferTo(c, d, target(d, ip), 0);
+// CALL to `to`, its return address pushed at `top`: its way 1 links to the block after
+// it, for the RET that comes back there. `Looks`: the push may have reached decoded code.
+template <bool Looks>
+RTS86_ALWAYS_INLINE uint16_t callPushed(CpuCore& c, const Decoded& d, uint16_t to, uint16_t top) {
+  BlockLinks& links = linksAfter(d);
+  c.code.keepReturnLink(top, links.to[1]);
+  return transferThrough<Looks>(c, links.to[0], to, c.budget);
 }
 // A push that wraps inside SS or at 1 MiB, or that may store into decoded code (the
 // attention bits then keep the transfer out).
 __attribute__((noinline)) uint16_t callPushingSlowly(CpuCore& c, const Decoded& d, uint32_t ip) {
   push16(c, next(d, ip));
-  return callPushed(c, d, ip);
+  return callPushed<true>(c, d, target(d, ip), reg16(c, REG_SP));
 }
 uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t& sp = reg16(c, REG_SP);
@@ -91,16 +95,20 @@ uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   if (marks != 0) [[unlikely]] {
     return callPushingSlowly(c, d, ip);
   }
+  // Both taken before the store, which could otherwise be taken to change d.
   const uint16_t back = next(d, ip);
+  const uint16_t to = target(d, ip);
   std::memcpy(c.mem + at, &back, 2);
   sp = top;
-  return callPushed(c, d, ip);
+  return callPushed<false>(c, d, to, top);
 }
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint32_t) {
-  const uint16_t to = pop16(c);
-  reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + d.imm);
-  return transferThrough(c, c.code.popReturnLink(), to, c.budget);
+  uint16_t& sp = reg16(c, REG_SP);
+  const uint16_t from = sp;
+  const uint16_t to = load16(c, segBase(c, SEG_SS), from);
+  sp = static_cast<uint16_t>(from + 2 + d.imm);
+  return transferThrough<false>(c, c.code.returnLink(from), to, c.budget);
 }
 
 constexpr uint8_t kIretOpcode = 0xCF;

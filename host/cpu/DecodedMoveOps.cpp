@@ -14,12 +14,12 @@ struct Move {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (ToReg) {
-      reg<T>(c, d.reg) = readOperand<Form, T>(c, d);
+      operandReg<T>(c, d.reg) = readOperand<Form, T>(c, d);
     } else if constexpr (Form == kRegisterForm) {
-      reg<T>(c, d.rm) = reg<T>(c, d.reg);
+      operandReg<T>(c, d.rm) = operandReg<T>(c, d.reg);
     } else {
       const Place p = place<Form>(c, d);
-      return storeAndProceed<T>(c, d, ip, p.base, p.off, reg<T>(c, d.reg));
+      return storeAndProceed<T>(c, d, ip, p.base, p.off, operandReg<T>(c, d.reg));
     }
     return proceed<false>(c, d, ip);
   }
@@ -30,7 +30,7 @@ struct MoveImmediate {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (Form == kRegisterForm) {
-      reg<T>(c, d.rm) = static_cast<T>(d.imm);
+      operandReg<T>(c, d.rm) = static_cast<T>(d.imm);
       return proceed<false>(c, d, ip);
     } else {
       const Place p = place<Form>(c, d);
@@ -52,14 +52,14 @@ struct Exchange {
   template <unsigned Form>
   static uint16_t run(CpuCore& c, const Decoded& d, uint32_t ip) {
     if constexpr (Form == kRegisterForm) {
-      const T v = reg<T>(c, d.rm);
-      reg<T>(c, d.rm) = reg<T>(c, d.reg);
-      reg<T>(c, d.reg) = v;
+      const T v = operandReg<T>(c, d.rm);
+      operandReg<T>(c, d.rm) = operandReg<T>(c, d.reg);
+      operandReg<T>(c, d.reg) = v;
     } else {
       const Place p = place<Form>(c, d);
       const T v = load<T>(c, p.base, p.off);
-      const T old = reg<T>(c, d.reg);
-      reg<T>(c, d.reg) = v;
+      const T old = operandReg<T>(c, d.reg);
+      operandReg<T>(c, d.reg) = v;
       return storeAndProceed<T>(c, d, ip, p.base, p.off, old);
     }
     return proceed<false>(c, d, ip);
@@ -156,12 +156,15 @@ uint16_t stringOnce(CpuCore& c, const Decoded& d, uint32_t ip) {
 
 // ---- Decoders -----------------------------------------------------------------------
 
-// None of these touch the arithmetic flags; `storesMemory`: the memory form stores.
+// None of these touch the arithmetic flags; `storesMemory`: the memory form stores. T: the
+// operand's type; the reg field is a register (or ignored).
+template <typename T>
 bool decodeWithModRm(const DecodeInput& in, Decoded& d,
                      const std::array<DecodedFn, kFormCount>& forms, bool storesMemory,
                      unsigned immBytes = 0) {
   const ModRmOperand m = parseModRm(in.op + 1, in.segment);
-  takeOperand(d, m);
+  takeOperand<T>(d, m);
+  d.reg = operandField<T>(d.reg);
   const uint8_t* imm = in.op + 1 + m.bytes;
   if (immBytes == 1) d.imm = imm[0];
   if (immBytes == 2) d.imm = word(imm);
@@ -185,23 +188,25 @@ constexpr FlagUse kStores{0, 0, true, nullptr};
 
 template <typename T, bool ToReg>
 bool decodeMove(const DecodeInput& in, Decoded& d) {
-  return decodeWithModRm(in, d, kForms<Move<T, ToReg>>, !ToReg);
+  return decodeWithModRm<T>(in, d, kForms<Move<T, ToReg>>, !ToReg);
 }
 
 // C6h, C7h: only /0 is defined.
 template <typename T>
 bool decodeMoveImmediate(const DecodeInput& in, Decoded& d) {
   if (((in.op[1] >> 3) & 7u) != 0) return false;
-  return decodeWithModRm(in, d, kForms<MoveImmediate<T>>, true, sizeof(T));
+  return decodeWithModRm<T>(in, d, kForms<MoveImmediate<T>>, true, sizeof(T));
 }
 
 // B0h-BFh.
 bool decodeMoveRegisterImmediate(const DecodeInput& in, Decoded& d) {
-  d.rm = in.op[0] & 7u;
+  const unsigned r = in.op[0] & 7u;
   if (in.op[0] & 8u) {
+    d.rm = operandField<uint16_t>(r);
     d.imm = word(in.op + 1);
     return simple(in, d, kForms<MoveImmediate<uint16_t>>[kRegisterForm], 3);
   }
+  d.rm = operandField<uint8_t>(r);
   d.imm = in.op[1];
   return simple(in, d, kForms<MoveImmediate<uint8_t>>[kRegisterForm], 2);
 }
@@ -209,7 +214,7 @@ bool decodeMoveRegisterImmediate(const DecodeInput& in, Decoded& d) {
 // A0h-A3h: the accumulator and a direct address, as the direct form.
 template <typename T, bool ToReg>
 bool decodeMoveAccumulator(const DecodeInput& in, Decoded& d) {
-  d.reg = REG_AX;
+  d.reg = operandField<T>(REG_AX);
   d.disp = word(in.op + 1);
   d.seg = static_cast<uint8_t>(in.segment >= 0 ? in.segment : SEG_DS);
   return simple(
@@ -219,12 +224,12 @@ bool decodeMoveAccumulator(const DecodeInput& in, Decoded& d) {
 // LEA of a register operand is undefined.
 bool decodeLea(const DecodeInput& in, Decoded& d) {
   if (in.op[1] >= 0xC0) return false;
-  return decodeWithModRm(in, d, kForms<Lea>, false);
+  return decodeWithModRm<uint16_t>(in, d, kForms<Lea>, false);
 }
 
 template <typename T>
 bool decodeExchange(const DecodeInput& in, Decoded& d) {
-  return decodeWithModRm(in, d, kForms<Exchange<T>>, true);
+  return decodeWithModRm<T>(in, d, kForms<Exchange<T>>, true);
 }
 
 // 91h-97h: XCHG AX with a register, as the register form.

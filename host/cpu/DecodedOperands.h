@@ -47,11 +47,27 @@ RTS86_ALWAYS_INLINE Place place(const CpuCore& c, const Decoded& d) {
   return Place{segBase(c, d.seg), effectiveOffset<Form>(c, d)};
 }
 
+// A register operand as an entry holds it (in Decoded::reg and rm): a word register's
+// number, a byte register's offset in the register file (so that a byte handler need not
+// work it out at each run). operandField gives the field, operandReg the register.
+template <typename T>
+constexpr uint8_t operandField(unsigned r) {
+  return static_cast<uint8_t>(sizeof(T) == 1 ? byteRegisterOffset(r) : r);
+}
+template <typename T>
+RTS86_ALWAYS_INLINE T& operandReg(CpuCore& c, unsigned field) {
+  if constexpr (sizeof(T) == 1) {
+    return byteRegisterAt(c, field);
+  } else {
+    return reg16(c, field);
+  }
+}
+
 // The rm operand of form Form: register d.rm, or memory.
 template <unsigned Form, typename T>
 RTS86_ALWAYS_INLINE T readOperand(CpuCore& c, const Decoded& d) {
   if constexpr (Form == kRegisterForm) {
-    return reg<T>(c, d.rm);
+    return operandReg<T>(c, d.rm);
   } else {
     const Place p = place<Form>(c, d);
     return load<T>(c, p.base, p.off);
@@ -60,11 +76,19 @@ RTS86_ALWAYS_INLINE T readOperand(CpuCore& c, const Decoded& d) {
 template <unsigned Form, typename T>
 RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
   if constexpr (Form == kRegisterForm) {
-    reg<T>(c, d.rm) = v;
+    operandReg<T>(c, d.rm) = v;
   } else {
     const Place p = place<Form>(c, d);
     store<T>(c, p.base, p.off, v);
   }
+}
+
+// Runs entry `e` as a tail call. The empty asm keeps the entry's address in a register
+// of its own, so that the jump reads the handler through it (one add and an indirect
+// jump) instead of loading the handler and moving the address separately.
+RTS86_ALWAYS_INLINE uint16_t runNext(CpuCore& c, const Decoded* e, uint32_t ip) {
+  asm("" : "+r"(e));
+  return e->fn(c, *e, ip);
 }
 
 RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint32_t ip) {
@@ -86,8 +110,7 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) 
       return endBlockAfter(c, d, next(d, ip));
     }
   }
-  const Decoded& following = (&d)[1];
-  return following.fn(c, following, ip);
+  return runNext(c, &d + 1, ip);
 }
 
 // How a handler that transfers control ends (the last entry of its block): it enters the
@@ -97,14 +120,22 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) 
 // takes them. Every block entered takes at least one instruction from the budget, which
 // the run loop gives out in chunks, so a chain is bounded even where a handler's call
 // is not a tail call.
+//
+// The attention bits are 0 when a block starts, and every instruction that may raise them
+// ends its block when it does (a store through proceed<true>, an INT through its host
+// entry, an interpreted instruction), so only a transfer whose own instruction may raise
+// them (a push that may reach decoded code, IRET, INT) need look at them: `Looks`.
 
 // Enters block `b` at `to` where the rules above allow it, `budget` being the budget as
 // the caller leaves it; returns `to` otherwise.
+template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t enterBlock(CpuCore& c, const Block& b, uint16_t to, int64_t budget) {
-  if (c.attentionBits == 0 && to <= b.lastIp && budget > b.count) [[likely]] {
-    c.budget = budget - b.count;
-    const Decoded& first = b.entries()[0];
-    return first.fn(c, first, to);
+  if ((!Looks || c.attentionBits == 0) && to <= b.lastIp) [[likely]] {
+    const int64_t left = budget - b.count;
+    if (left > 0) [[likely]] {
+      c.budget = left;
+      return runNext(c, b.entries(), to);
+    }
   }
   c.budget = budget;
   return to;
@@ -127,37 +158,42 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, uint16_t to) {
 // transfers themselves need no frame).
 uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget);
 
-// The transfer through `link`, which it renews when it does not hold.
+// The transfer through `link`, which it renews when it does not hold (the renewal always
+// looks at the attention bits).
+template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t transferThrough(CpuCore& c, const Block*& link, uint16_t to,
                                              int64_t budget) {
   const Block* b = link;
   if (b->linear != segBase(c, SEG_CS) + to) [[unlikely]] {
     return relinkAndEnter(c, link, to, budget);
   }
-  return enterBlock(c, *b, to, budget);
+  return enterBlock<Looks>(c, *b, to, budget);
 }
 
 // The transfer of a block's last entry `last` along its way `way` (0 or 1).
+template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_t to,
                                         unsigned way) {
-  return transferThrough(c, linksAfter(last).to[way], to, c.budget);
+  return transferThrough<Looks>(c, linksAfter(last).to[way], to, c.budget);
 }
 
 // A transfer back to the first instruction of its own block (d.reg entries before it,
-// d.disp after it, d.imm = d.reg + 1): the block runs again when the budget holds all of
-// it and nothing asks the run loop to look, without a link or a lookup (it is the block
-// running now, and a store that dropped it raised the attention bits); otherwise the run
-// loop goes on at its first instruction. Giving back the d.disp entries that did not run
-// and taking the whole block again leaves d.imm taken from the budget.
+// d.disp their bytes, d.imm = d.reg + 1): the block runs again when the budget holds all of
+// it, without a link or a lookup (it is the block running now, and a store that dropped it
+// ended it); otherwise the run loop goes on at its first instruction. A jump raises no
+// attention bits, so they need no look (see enterBlock). Giving back the entries after it
+// that did not run and taking the whole block again leaves d.imm taken from the budget.
+// The slow path is out of line (a tail call), so that the loop itself keeps no IP to
+// return.
+uint16_t loopBackToRunLoop(CpuCore& c, const Decoded& d, uint32_t ip);
 RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip) {
-  const int64_t budget = c.budget;
-  if (c.attentionBits == 0 && budget > d.imm) [[likely]] {
-    c.budget = budget - d.imm;
-    const Decoded& first = *(&d - d.reg);
-    return first.fn(c, first, ip);
+  const int64_t left = c.budget - d.imm;
+  if (left > 0) [[likely]] {
+    c.budget = left;
+    return runNext(c, reinterpret_cast<const Decoded*>(reinterpret_cast<const char*>(&d) - d.disp),
+                   ip);
   }
-  c.budget = budget + d.disp;
-  return static_cast<uint16_t>(ip);
+  return loopBackToRunLoop(c, d, ip);
 }
 
 // A conditional transfer inside a block (a side exit) that is taken: the block's later
@@ -165,7 +201,7 @@ RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip)
 // side exit's own link (side exit d.rm's, after the block's links).
 RTS86_ALWAYS_INLINE uint16_t sideExitTo(CpuCore& c, const Decoded& d, uint16_t to) {
   BlockLinks& links = *reinterpret_cast<BlockLinks*>(const_cast<Decoded*>(&d + d.disp + 3 + d.rm));
-  return transferThrough(c, links.to[0], to, c.budget + d.disp);
+  return transferThrough<false>(c, links.to[0], to, c.budget + d.disp);
 }
 
 template <typename Family>
@@ -271,10 +307,13 @@ inline ModRmOperand parseModRm(const uint8_t* p, int segment) {
   return m;
 }
 
-// Fills `d` from a ModR/M operand; the handler and the length are the caller's.
-inline void takeOperand(Decoded& d, const ModRmOperand& m) {
+// Fills `d` from a ModR/M operand of type T, the rm field as an operand field (for the
+// register form) and the reg field as it is (an operation, or a register the caller
+// makes an operand field); the handler and the length are the caller's.
+template <typename T>
+void takeOperand(Decoded& d, const ModRmOperand& m) {
   d.reg = m.reg;
-  d.rm = m.rm;
+  d.rm = operandField<T>(m.rm);
   d.seg = m.seg;
   d.disp = m.disp;
 }

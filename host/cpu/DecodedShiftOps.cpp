@@ -75,12 +75,12 @@ bool decodeShift(const DecodeInput& in, Decoded& d) {
     countKnown = in.op[1 + parseModRm(in.op + 1, in.segment).bytes] != 0;
   }
   if (!countKnown) {
-    return decodeModRm(in, d,
-                       {kForms<Shift<T, From>>, nullptr, flag::ARITHMETIC, 0, true, immBytes});
+    return decodeModRm<T>(in, d,
+                          {kForms<Shift<T, From>>, nullptr, flag::ARITHMETIC, 0, true, immBytes});
   }
   const ShiftForms& f = kShiftForms<T, From>[(in.op[1] >> 3) & 7u];
-  return decodeModRm(in, d,
-                     {f.all, &f.quiet, f.reads, f.writes, true, immBytes, false, f.carryOnly});
+  return decodeModRm<T>(in, d,
+                        {f.all, &f.quiet, f.reads, f.writes, true, immBytes, false, f.carryOnly});
 }
 
 }  // namespace

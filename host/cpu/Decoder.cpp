@@ -92,6 +92,10 @@ uint16_t endBlockAfter(CpuCore& c, const Decoded& d, uint16_t to) {
   return to;
 }
 
+uint16_t loopBackToRunLoop(CpuCore& c, const Decoded& d, uint32_t ip) {
+  return endBlockAfter(c, d, static_cast<uint16_t>(ip));
+}
+
 uint16_t relinkAndEnter(CpuCore& c, const Block*& link, uint16_t to, int64_t budget) {
   const Block* b = blockAt(c, to, segBase(c, SEG_CS) + to);
   if (b == nullptr) {
@@ -141,7 +145,7 @@ bool dropDeadFlags(std::array<Decoded, kMaxBlockInstructions>& entries,
 }  // namespace
 
 // The transfers that go back to the block's first instruction take their looping-back
-// handlers (d.reg the entries before them, d.disp after, d.imm d.reg + 1), and the
+// handlers (d.reg the entries before them, d.disp their bytes, d.imm d.reg + 1), and the
 // conditional ones before the last entry become side exits (d.disp the entries after
 // them, d.rm which side exit they are). Returns the mask of the transfers inside the
 // block.
@@ -160,11 +164,14 @@ uint32_t placeTransfers(std::array<Decoded, kMaxBlockInstructions>& entries,
       d.fn = back;
       d.reg = static_cast<uint8_t>(i);
       d.imm = static_cast<uint16_t>(i + 1);
-    } else if (!last) {
-      d.fn = forms[i]->inside;
-      d.rm = static_cast<uint8_t>(k++);
+      d.disp = static_cast<uint16_t>(i * sizeof(Decoded));
+    } else {
+      if (!last) {
+        d.fn = forms[i]->inside;
+        d.rm = static_cast<uint8_t>(k++);
+      }
+      d.disp = static_cast<uint16_t>(count - 1 - i);
     }
-    d.disp = static_cast<uint16_t>(count - 1 - i);
     if (!last) mask |= 1u << i;
   }
   return mask;

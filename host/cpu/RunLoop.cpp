@@ -72,7 +72,7 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
         b = decodeBlock(c, at, ip);
     }
     if (b != nullptr && ip + b->bytes <= kDecodedIpLimit) [[likely]] {
-      const unsigned count = b->count;
+      const auto count = static_cast<unsigned>(b->count);
       c.budget = left - (count - 1);
       if (count <= left) [[likely]] {
         ip = b->entries()[0].fn(c, b->entries()[0], ip);

@@ -109,9 +109,9 @@ const TransferCase kTransferCases[] = {
      {0x40, 0x2E, 0xC6, 0x06, 0x00, 0x01, 0x43, 0x49, 0x75, 0xF6, 0xF4}},
     // L: sub ax, 1; jz out; dec cx; jnz L; out: hlt (two exits in one loop body)
     {"TwoExitsInALoop", {0x2D, 0x01, 0x00, 0x74, 0x03, 0x49, 0x75, 0xF8, 0xF4}},
-    // mov cx, 20; call F; hlt; F: dec cx; jz +3; call F; inc ax; ret (calls nested
-    // deeper than the links kept for their returns)
-    {"ReturnsDeeperThanTheirLinks",
+    // mov cx, 20; call F; hlt; F: dec cx; jz +3; call F; inc ax; ret (calls nested 20
+    // deep, each return through the link its call kept)
+    {"NestedReturns",
      {0xB9, 0x14, 0x00, 0xE8, 0x01, 0x00, 0xF4, 0x49, 0x74, 0x03, 0xE8, 0xFA, 0xFF, 0x40, 0xC3}},
     // mov cx, 2; L: call F; inc ax; inc bx; dec cx; jnz L; hlt; F: cmp cx, 1; jnz +7;
     // pop dx; add dx, 1; push dx; ret; nop; ret (the second return skips the INC AX: its
@@ -119,6 +119,12 @@ const TransferCase kTransferCases[] = {
     {"ReturnElsewhereThanTheLastTime",
      {0xB9, 0x02, 0x00, 0xE8, 0x06, 0x00, 0x40, 0x43, 0x49, 0x75, 0xF8, 0xF4, 0x83,
       0xF9, 0x01, 0x75, 0x07, 0x5A, 0x83, 0xC2, 0x01, 0x52, 0xC3, 0x90, 0xC3}},
+    // call F; hlt; F: mov bx, sp; mov sp, 0800h; call G; mov sp, bx; ret; G: inc ax; ret
+    // (G's call pushes 2 KiB below F's and takes the return link F's call kept: F's
+    // return finds its block by a lookup)
+    {"ReturnWhoseLinkAnotherCallTook",
+     {0xE8, 0x01, 0x00, 0xF4, 0x89, 0xE3, 0xBC, 0x00, 0x08, 0xE8, 0x03, 0x00, 0x89, 0xDC, 0xC3,
+      0x40, 0xC3}},
     // call F; hlt; F: ret, with SP 1 (the return address wraps inside SS)
     {"CallPushingAcrossTheStackWrap", {0xE8, 0x01, 0x00, 0xF4, 0xC3}, 0x0001},
 };
