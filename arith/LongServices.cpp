@@ -33,8 +33,8 @@ void setLongResult(CallerContext& ctx, int32_t value) {
 Leave svcLongMul(const Resident& r, CallerContext& ctx) {
   const auto [b, a] = popLongs(ctx);  // b pushed last
   const LongProduct product = longMultiply(a, b);
-  r.setData8(numeric_layout::LONG_SIGN_FLAGS, product.signFlags);
   setLongResult(ctx, product.product);
+  r.setData8(numeric_layout::LONG_SIGN_FLAGS, product.signFlags);
   return r.returnToClient(ctx);
 }
 

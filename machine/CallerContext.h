@@ -41,19 +41,21 @@ struct CallerContext {
   template <size_t N>
   std::array<uint16_t, N> popWords() {
     static_assert(std::endian::native == std::endian::little);
-    std::array<uint16_t, N> words;
     const uint16_t sp = regs.sp();
     const uint32_t at = AddressSpace::linear(regs.ss(), sp);
     if (sp <= 0x10000 - 2 * N && at + 2 * N <= AddressSpace::kSize) [[likely]] {
+      std::array<uint16_t, N> words;
       std::memcpy(words.data(), memory.data() + at, 2 * N);
       regs.sp() = static_cast<uint16_t>(sp + 2 * N);
-    } else {
-      popOneByOne(words.data(), N);
+      return words;
     }
-    return words;
+    return popOneByOne<N>();
   }
-  __attribute__((noinline)) void popOneByOne(uint16_t* words, size_t count) {
-    for (size_t i = 0; i < count; ++i) words[i] = pop();
+  template <size_t N>
+  __attribute__((noinline)) std::array<uint16_t, N> popOneByOne() {
+    std::array<uint16_t, N> words;
+    for (uint16_t& word : words) word = pop();
+    return words;
   }
   // The word n words above SS:SP, without popping it.
   uint16_t stackWord(uint16_t n) const {

@@ -4,7 +4,6 @@
 // the image is and whom to call for DOS, so a second installation is simply a second
 // view of another image.
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -24,7 +23,8 @@ class Resident {
       : memory_(&memory),
         dos_(&dos),
         codeSegment_(codeSegment),
-        codeLinear_(AddressSpace::linear(codeSegment, 0)) {}
+        interruptWords_(memory.data() + AddressSpace::linear(codeSegment, 0)),
+        interruptWordMarks_(memory.codeMap() + AddressSpace::linear(codeSegment, 0)) {}
 
   AddressSpace& memory() const { return *memory_; }
   Dos& dos() const { return *dos_; }
@@ -57,11 +57,17 @@ class Resident {
   // Interrupt 60h. Stores the client's DS and return address, hands the client's SI
   // over in AX and SI = 2 x ServiceId, and runs the handler of the ServiceTable.
   Leave serviceEntry(CallerContext& ctx) const {
-    storeClientWords(ctx.regs.ds(), ctx.returnIp(), ctx.returnCs());
-    ctx.regs.ds() = dataSegment();
-    const auto serviceId = static_cast<uint8_t>(ctx.regs.ax());
-    ctx.regs.ax() = ctx.regs.si();
-    ctx.regs.si() = static_cast<uint16_t>(2 * serviceId);
+    // The registers first: the stores into the image could otherwise be taken to change
+    // them.
+    Registers& regs = ctx.regs;
+    const uint16_t clientDs = regs.ds();
+    const uint16_t returnIp = regs.ip;
+    const uint16_t returnCs = regs.cs();
+    const auto serviceId = static_cast<uint8_t>(regs.ax());
+    regs.ds() = dataSegment();
+    regs.ax() = regs.si();
+    regs.si() = static_cast<uint16_t>(2 * serviceId);
+    storeInterruptWords(clientDs, returnIp, returnCs);
     // A number past the table is outside the interface: it returns at once.
     if (serviceId >= SERVICE_COUNT) [[unlikely]] {
       return returnToClient(ctx);
@@ -80,41 +86,46 @@ class Resident {
     return returnKeepingDs(ctx);
   }
   Leave returnKeepingDs(CallerContext& ctx) const {
-    const uint8_t* const words = memory_->data() + codeLinear_ + layout::RETURN_TARGET;
-    std::memcpy(&ctx.returnIp(), words, 2);
-    std::memcpy(&ctx.returnCs(), words + 2, 2);
+    ctx.returnIp() = returnTargetOffset();
+    ctx.returnCs() = returnTargetSegment();
     return Leave::toClient;
   }
 
  private:
-  // The code segment's first 16 bytes (the interrupt-time words among them) lie at
-  // codeLinear_ on, whatever the segment, up to FFFFFh at most: they wrap nowhere, so
+  // The code segment's first 16 bytes, the interrupt-time words among them, lie at its
+  // linear address on whatever the segment, up to FFFFFh at most: they wrap nowhere, so
   // they are read and written in place, a store with one look at the code map.
   static_assert(std::endian::native == std::endian::little);
-  static_assert(layout::RETURN_TARGET == layout::CLIENT_DS + 2 && layout::RETURN_TARGET + 4 <= 16);
-  uint16_t entryWord(uint16_t offset) const {
+  static_assert(layout::RESIDENT_DS < layout::CLIENT_DS &&
+                layout::RETURN_TARGET == layout::CLIENT_DS + 2 && layout::RETURN_TARGET + 4 <= 16);
+  static uint16_t wordAt(const uint8_t* at) {
     uint16_t word;
-    std::memcpy(&word, memory_->data() + codeLinear_ + offset, 2);
+    std::memcpy(&word, at, 2);
     return word;
   }
+  uint16_t entryWord(uint16_t offset) const { return wordAt(interruptWords_ + offset); }
   // The client's DS and return address, stored at CLIENT_DS and RETURN_TARGET.
-  void storeClientWords(uint16_t ds, uint16_t ip, uint16_t cs) const {
-    const uint32_t at = codeLinear_ + layout::CLIENT_DS;
-    const std::array<uint16_t, 3> words{ds, ip, cs};
-    std::memcpy(memory_->data() + at, words.data(), sizeof words);
+  void storeInterruptWords(uint16_t ds, uint16_t ip, uint16_t cs) const {
+    uint8_t* const at = interruptWords_ + layout::CLIENT_DS;
+    const uint8_t* const marks = interruptWordMarks_ + layout::CLIENT_DS;
+    const uint32_t dsIp = ds | uint32_t{ip} << 16;
+    std::memcpy(at, &dsIp, 4);
+    std::memcpy(at + 4, &cs, 2);
     uint32_t marksLow;
     uint16_t marksHigh;
-    std::memcpy(&marksLow, memory_->codeMap() + at, 4);
-    std::memcpy(&marksHigh, memory_->codeMap() + at + 4, 2);
+    std::memcpy(&marksLow, marks, 4);
+    std::memcpy(&marksHigh, marks + 4, 2);
     if ((marksLow | marksHigh) != 0) [[unlikely]] {
-      memory_->wrote(at, sizeof words);
+      memory_->wrote(AddressSpace::linear(codeSegment_, layout::CLIENT_DS), 6);
     }
   }
 
   AddressSpace* memory_;
   Dos* dos_;
   uint16_t codeSegment_;
-  uint32_t codeLinear_;
+  // Where the code segment's first bytes lie in the address space, and their code map.
+  uint8_t* interruptWords_;
+  const uint8_t* interruptWordMarks_;
 };
 
 }  // namespace rts86

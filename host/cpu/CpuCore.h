@@ -371,8 +371,27 @@ void raiseInterrupt(CpuCore& c, uint8_t n);
 void deliverThroughVector(CpuCore& c, uint8_t n);
 // Applies an entry's outcome other than Continue.
 void applyEntryOutcome(CpuCore& c, EntryOutcome outcome);
-// Calls a host entry (FLAGS whole in regs.flags while it runs) and applies its outcome;
-// TF set or a stop requested asks the run loop to look.
+// What follows an entry's call that did not return resume() with TF clear and no stop
+// requested: the outcome applied, and the run loop asked to look where TF is set or a
+// stop was requested.
+void afterUnusualEntryCall(CpuCore& c, EntryOutcome outcome);
+// Calls the function of a host entry (FLAGS whole in regs.flags while it runs), as if
+// the entry had no countdown. Returns true where it returned resume() and nothing asks
+// the run loop to look (TF clear, no stop requested): nothing else is to be done.
+// Otherwise afterUnusualEntryCall has done the rest, and it returns false.
+RTS86_ALWAYS_INLINE bool callEntryFunction(CpuCore& c, const HostEntryRecord& entry) {
+  materialiseFlags(c);
+  const EntryOutcome outcome = entry.fn(entry.context, c.owner);
+  loadFlags(c, c.regs.flags);
+  if (outcome.action == EntryOutcome::Action::Continue && (c.regs.flags & flag::TF) == 0 &&
+      !c.stopRequested.load(std::memory_order_relaxed)) [[likely]] {
+    return true;
+  }
+  afterUnusualEntryCall(c, outcome);
+  return false;
+}
+// Calls a host entry and applies its outcome; a counted entry whose countdown stays above
+// 0 only stores it. TF set or a stop requested asks the run loop to look.
 RTS86_ALWAYS_INLINE void callHostEntry(CpuCore& c, const HostEntryRecord& entry) {
   const auto count =
       entry.counted
@@ -380,16 +399,11 @@ RTS86_ALWAYS_INLINE void callHostEntry(CpuCore& c, const HostEntryRecord& entry)
           : uint16_t{0};
   if (static_cast<int16_t>(count) > 0) {
     c.memory.write16(entry.counterSegment, entry.counterOffset, count);
-  } else {
-    materialiseFlags(c);
-    const EntryOutcome outcome = entry.fn(entry.context, c.owner);
-    loadFlags(c, c.regs.flags);
-    if (outcome.action != EntryOutcome::Action::Continue) [[unlikely]] {
-      applyEntryOutcome(c, outcome);
+    if ((c.regs.flags & flag::TF) != 0 || c.stopRequested.load(std::memory_order_relaxed)) {
+      c.attentionBits |= attention::RECHECK;
     }
-  }
-  if ((c.regs.flags & flag::TF) != 0 || c.stopRequested.load(std::memory_order_relaxed)) {
-    c.attentionBits |= attention::RECHECK;
+  } else {
+    (void)callEntryFunction(c, entry);
   }
 }
 // The undefined-opcode interrupt, its return address the instruction's first byte.

@@ -132,13 +132,31 @@ RTS86_ALWAYS_INLINE uint16_t afterInterrupt(CpuCore& c, const Decoded& d, uint32
   }
 }
 
-// The vector leads to a host entry, as it did the last time.
+// The vector leads to a host entry, as it did the last time. The common case (an entry
+// without a countdown that returns resume() to the next instruction, with nothing asking
+// the run loop to look) goes on in the block straight after the call.
 template <bool Last>
-__attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d, uint32_t ip,
-                                                    const HostEntryRecord& entry) {
+__attribute__((noinline)) uint16_t interruptToCountedEntry(CpuCore& c, const Decoded& d,
+                                                           uint32_t ip,
+                                                           const HostEntryRecord& entry) {
   const uint16_t cs = c.regs.cs();
   c.regs.ip = next(d, ip);
   callHostEntry(c, entry);
+  return afterInterrupt<Last>(c, d, ip, cs);
+}
+template <bool Last>
+__attribute__((noinline)) uint16_t interruptToEntry(CpuCore& c, const Decoded& d, uint32_t ip,
+                                                    const HostEntryRecord& entry) {
+  if (entry.counted) [[unlikely]] {
+    return interruptToCountedEntry<Last>(c, d, ip, entry);
+  }
+  const uint16_t cs = c.regs.cs();
+  c.regs.ip = next(d, ip);
+  if (callEntryFunction(c, entry) && c.regs.ip == next(d, ip) && c.regs.cs() == cs &&
+      c.attentionBits == 0) [[likely]] {
+    if constexpr (Last) return transferTo(c, d, next(d, ip), 0);
+    return proceed<false>(c, d, ip);
+  }
   return afterInterrupt<Last>(c, d, ip, cs);
 }
 

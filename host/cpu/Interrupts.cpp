@@ -101,6 +101,13 @@ void applyEntryOutcome(CpuCore& c, EntryOutcome outcome) {
   }
 }
 
+__attribute__((noinline)) void afterUnusualEntryCall(CpuCore& c, EntryOutcome outcome) {
+  if (outcome.action != EntryOutcome::Action::Continue) applyEntryOutcome(c, outcome);
+  if ((c.regs.flags & flag::TF) != 0 || c.stopRequested.load(std::memory_order_relaxed)) {
+    c.attentionBits |= attention::RECHECK;
+  }
+}
+
 uint16_t undefinedOpcode(CpuCore& c, uint16_t) {
   // On the 80186 the return address is the undefined instruction itself.
   return interruptAt(c, c.instrStart, kUndefinedOpcodeVector);

@@ -213,6 +213,103 @@ TEST_F(HostEntryTest, RequestStopFromEntryEndsTheRunAfterIt) {
   EXPECT_EQ(runToHalt().instructions, 2u);  // the request was used up
 }
 
+// How the run goes on after an entry reached by INT, whatever the entry did to the
+// registers and memory: each case runs "int 60h; mov ax, 1111h; hlt" with the INT's slot
+// not yet filled, then filled, and with the INT decoded while its vector led to a handler
+// of the program (the INT then ends its block), then turned to the entry.
+enum class EntryDoes : uint8_t {
+  nothing,
+  movesCs,
+  movesIp,
+  storesIntoNextInstruction,
+  setsTrap,
+  requestsStop,
+  returnsStop
+};
+struct ReturnCase {
+  const char* name;
+  EntryDoes does;
+  StopReason reason;
+  uint16_t cs, ip, ax;  // at the stop; ax 0 where the MOV does not run
+};
+class EntryReturnTest : public CpuFixture, public ::testing::WithParamInterface<ReturnCase> {};
+
+EntryOutcome entryDoing(void* context, Cpu& cpu) {
+  Registers& r = cpu.regs();
+  switch (*static_cast<const EntryDoes*>(context)) {
+    case EntryDoes::nothing:
+      break;
+    case EntryDoes::movesCs:  // to where the same IP holds other code
+      r.cs() = 0x6000;
+      break;
+    case EntryDoes::movesIp:  // past the MOV
+      r.ip = static_cast<uint16_t>(r.ip + 3);
+      break;
+    case EntryDoes::storesIntoNextInstruction:
+      cpu.memory().write16(r.cs(), static_cast<uint16_t>(r.ip + 1), 0x3333);
+      break;
+    case EntryDoes::setsTrap:
+      r.flags |= flag::TF;
+      break;
+    case EntryDoes::requestsStop:
+      cpu.requestStop();
+      break;
+    case EntryDoes::returnsStop:
+      return EntryOutcome::stop();
+  }
+  return EntryOutcome::resume();
+}
+
+TEST_P(EntryReturnTest, GoesOnWhereTheEntryLeftIt) {
+  const ReturnCase& k = GetParam();
+  Cpu::layHostEntry(mem, kEntrySeg, kEntryOff);
+  cpu.addHostEntry(kEntrySeg, kEntryOff, entryDoing, const_cast<EntryDoes*>(&k.does));
+  loadAt(0x6000, kCodeStart + 2, {0xB8, 0x22, 0x22, 0xF4});  // mov ax, 2222h; hlt
+  haltOn(1);
+  const auto runOnce = [&] {
+    regs.cs() = kCodeSeg;
+    regs.ip = kCodeStart;
+    regs.sp() = kStackTop;
+    regs.flags = 0xF002;
+    regs.ax() = 0;
+    return cpu.run(100);
+  };
+  const auto expectStop = [&](const RunResult& r) {
+    EXPECT_EQ(r.reason, k.reason);
+    EXPECT_EQ(r.cs, k.cs);
+    EXPECT_EQ(r.ip, k.ip);
+    EXPECT_EQ(regs.ax(), k.ax);
+  };
+  const std::initializer_list<uint8_t> program = {0xCD, 0x60, 0xB8, 0x11, 0x11, 0xF4};
+  for (const char* slot : {"slot empty", "slot filled"}) {
+    SCOPED_TRACE(slot);
+    load(program);
+    setVector(0x60, kEntrySeg, kEntryOff);
+    expectStop(runOnce());
+  }
+  SCOPED_TRACE("decoded ending its block");
+  load(program);
+  setHandler(0x60, {0x90, 0xCF});  // nop; iret
+  EXPECT_EQ(runOnce().reason, StopReason::Halted);
+  setVector(0x60, kEntrySeg, kEntryOff);
+  expectStop(runOnce());
+}
+
+const ReturnCase kReturnCases[] = {
+    {"Resumes", EntryDoes::nothing, StopReason::Halted, kCodeSeg, kCodeStart + 5, 0x1111},
+    {"MovesCs", EntryDoes::movesCs, StopReason::Halted, 0x6000, kCodeStart + 5, 0x2222},
+    {"MovesIp", EntryDoes::movesIp, StopReason::Halted, kCodeSeg, kCodeStart + 5, 0},
+    {"StoresIntoTheNextInstruction", EntryDoes::storesIntoNextInstruction, StopReason::Halted,
+     kCodeSeg, kCodeStart + 5, 0x3333},
+    // The trap comes after the instruction the entry returns to.
+    {"SetsTheTrapFlag", EntryDoes::setsTrap, StopReason::Halted, kHandlerSeg, 0x0010, 0x1111},
+    {"RequestsAStop", EntryDoes::requestsStop, StopReason::StoppedByHost, kCodeSeg, kCodeStart + 2,
+     0},
+    {"ReturnsStop", EntryDoes::returnsStop, StopReason::StoppedByHost, kCodeSeg, kCodeStart + 2, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryReturnTest, ::testing::ValuesIn(kReturnCases), CaseName());
+
 // A counted entry: while its word less one stays above 0 the CPU stores that and goes on,
 // the entry not called and nothing else changed; otherwise the entry is called and finds
 // the word as it was. Each case runs "int 60h; hlt" three times: through the vector
