@@ -78,7 +78,7 @@ struct UnaryOp {
     if constexpr (Out == Computed::All) {
       if constexpr (Op == Unary::Inc) return incFlags<T>(c, v);
       if constexpr (Op == Unary::Dec) return decFlags<T>(c, v);
-      if constexpr (Op == Unary::Neg) return subFlags<T>(c, 0, v, 0);
+      if constexpr (Op == Unary::Neg) return subFlags<T, false>(c, 0, v, 0);
     } else {
       // Only NEG has a Carry form (INC and DEC keep CF): it borrows unless v is 0.
       if constexpr (Out == Computed::Carry) setArith(c, v != 0 ? flag::CF : uint16_t{0});

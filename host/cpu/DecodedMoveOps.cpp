@@ -132,11 +132,11 @@ RTS86_ALWAYS_INLINE uint16_t stringStep(CpuCore& c, const Decoded& d, uint32_t i
     return storeAndProceed<T>(c, d, ip, segBase(c, SEG_ES), to, reg<T>(c, REG_AX));
   }
   if constexpr (Op == StrOp::Cmps) {
-    subFlags<T>(c, load<T>(c, source, from), load<T>(c, segBase(c, SEG_ES), to), 0);
+    subFlags<T, false>(c, load<T>(c, source, from), load<T>(c, segBase(c, SEG_ES), to), 0);
   }
   if constexpr (Op == StrOp::Lods) reg<T>(c, REG_AX) = load<T>(c, source, from);
   if constexpr (Op == StrOp::Scas) {
-    subFlags<T>(c, reg<T>(c, REG_AX), load<T>(c, segBase(c, SEG_ES), to), 0);
+    subFlags<T, false>(c, reg<T>(c, REG_AX), load<T>(c, segBase(c, SEG_ES), to), 0);
   }
   return proceed<false>(c, d, ip);
 }

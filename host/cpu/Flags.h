@@ -95,12 +95,12 @@ RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
       : "cc")
 
 // a + b + carry (bit 0 of `carry`) into a; returns the flags. A carry known to be 0 is
-// not loaded.
-template <typename T>
+// not loaded: !Carry says so where the compiler cannot tell.
+template <typename T, bool Carry = true>
 RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
   uint32_t ax;
   uint8_t of;
-  const bool noCarry = __builtin_constant_p(carry) && carry == 0;
+  const bool noCarry = !Carry || (__builtin_constant_p(carry) && carry == 0);
   if constexpr (sizeof(T) == 1) {
     if (noCarry) {
       RTS86_HOST_OP("addb", "q", "q");
@@ -117,13 +117,13 @@ RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
   return fromHostFlags(ax, of);
 }
 // a - b - borrow (bit 0 of `borrow`) into a; returns the flags. A borrow known to be 0
-// is not loaded.
-template <typename T>
+// is not loaded (!Carry, as for addOnHost).
+template <typename T, bool Carry = true>
 RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
   uint32_t ax;
   uint8_t of;
   [[maybe_unused]] uint32_t carry = borrow;
-  const bool noCarry = __builtin_constant_p(borrow) && borrow == 0;
+  const bool noCarry = !Carry || (__builtin_constant_p(borrow) && borrow == 0);
   if constexpr (sizeof(T) == 1) {
     if (noCarry) {
       RTS86_HOST_OP("subb", "q", "q");
@@ -181,11 +181,11 @@ RTS86_ALWAYS_INLINE uint16_t szpOnHost(T r) {
 // CpuCore::arith): the other bits are ignored, so arith itself can be passed.
 static_assert(flag::CF == 1);
 
-// Addition a + b + carry; sets all six arithmetic flags.
-template <typename T>
+// Addition a + b + carry; sets all six arithmetic flags. !Carry: the carry is 0.
+template <typename T, bool Carry = true>
 RTS86_ALWAYS_INLINE T addFlags(CpuCore& c, T a, T b, uint32_t carry) {
 #ifdef RTS86_HOST_FLAGS
-  setArith(c, addOnHost<T>(a, b, carry));
+  setArith(c, addOnHost<T, Carry>(a, b, carry));
   return a;
 #else
   carry &= 1u;
@@ -194,11 +194,11 @@ RTS86_ALWAYS_INLINE T addFlags(CpuCore& c, T a, T b, uint32_t carry) {
 #endif
 }
 
-// Subtraction a - b - borrow; sets all six arithmetic flags.
-template <typename T>
+// Subtraction a - b - borrow; sets all six arithmetic flags. !Carry: the borrow is 0.
+template <typename T, bool Carry = true>
 RTS86_ALWAYS_INLINE T subFlags(CpuCore& c, T a, T b, uint32_t borrow) {
 #ifdef RTS86_HOST_FLAGS
-  setArith(c, subOnHost<T>(a, b, borrow));
+  setArith(c, subOnHost<T, Carry>(a, b, borrow));
   return a;
 #else
   borrow &= 1u;
@@ -247,12 +247,12 @@ enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
 
 template <AluOp Op, typename T>
 RTS86_ALWAYS_INLINE T aluCompute(CpuCore& c, T a, T b) {
-  if constexpr (Op == AluOp::Add) return addFlags<T>(c, a, b, 0);
+  if constexpr (Op == AluOp::Add) return addFlags<T, false>(c, a, b, 0);
   if constexpr (Op == AluOp::Or) return logicFlags<T>(c, static_cast<T>(a | b));
   if constexpr (Op == AluOp::Adc) return addFlags<T>(c, a, b, c.arith);
   if constexpr (Op == AluOp::Sbb) return subFlags<T>(c, a, b, c.arith);
   if constexpr (Op == AluOp::And) return logicFlags<T>(c, static_cast<T>(a & b));
-  if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) return subFlags<T>(c, a, b, 0);
+  if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) return subFlags<T, false>(c, a, b, 0);
   if constexpr (Op == AluOp::Xor) return logicFlags<T>(c, static_cast<T>(a ^ b));
 }
 
