@@ -22,6 +22,12 @@ LongPair popLongs(CallerContext& ctx) {
           static_cast<int32_t>(uint32_t{w[3]} << 16 | w[2])};
 }
 
+// longSignFlags, through DS: a handler starts with DS the resident's data segment, and
+// these leave it so until they return.
+void storeSignFlags(CallerContext& ctx, uint8_t flags) {
+  ctx.memory.write8(ctx.regs.ds(), numeric_layout::LONG_SIGN_FLAGS, flags);
+}
+
 void setLongResult(CallerContext& ctx, int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
   ctx.regs.ax() = static_cast<uint16_t>(bits);
@@ -34,7 +40,7 @@ Leave svcLongMul(const Resident& r, CallerContext& ctx) {
   const auto [b, a] = popLongs(ctx);  // b pushed last
   const LongProduct product = longMultiply(a, b);
   setLongResult(ctx, product.product);
-  r.setData8(numeric_layout::LONG_SIGN_FLAGS, product.signFlags);
+  storeSignFlags(ctx, product.signFlags);
   return r.returnToClient(ctx);
 }
 
@@ -43,12 +49,12 @@ Leave svcLongDiv(const Resident& r, CallerContext& ctx) {
   if (divisor == 0) {
     // The resident's code divides by the zero divisor after its sign step: the processor's
     // divide error, at the service call, with the operands already off the stack.
-    r.setData8(numeric_layout::LONG_SIGN_FLAGS, longSignFlags(dividend, divisor));
+    storeSignFlags(ctx, longSignFlags(dividend, divisor));
     (void)r.returnToClient(ctx);
     return Leave::divideError;
   }
   const LongQuotient q = longDivide(dividend, divisor);
-  r.setData8(numeric_layout::LONG_SIGN_FLAGS, q.signFlags);
+  storeSignFlags(ctx, q.signFlags);
   setLongResult(ctx, q.quotient);
   ctx.regs.bx() = static_cast<uint16_t>(q.remainder);
   return r.returnToClient(ctx);

@@ -63,7 +63,10 @@ class Resident {
     const uint16_t clientDs = regs.ds();
     const uint16_t returnIp = regs.ip;
     const uint16_t returnCs = regs.cs();
-    const auto serviceId = static_cast<uint8_t>(regs.ax());
+    // AL alone: a client has most often just set it as a byte, and a word read of AX
+    // would wait for that store to reach the cache.
+    uint8_t serviceId;
+    std::memcpy(&serviceId, &regs.ax(), 1);
     regs.ds() = dataSegment();
     regs.ax() = regs.si();
     regs.si() = static_cast<uint16_t>(2 * serviceId);

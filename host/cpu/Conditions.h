@@ -5,10 +5,9 @@
 
 namespace rts86::host {
 
-// Condition n of the Jcc opcodes 70h + n.
+// Condition n of the Jcc opcodes 70h + n, on the arithmetic flags f.
 template <unsigned N>
-RTS86_ALWAYS_INLINE bool condition(const CpuCore& c) {
-  const uint16_t f = c.arith;
+RTS86_ALWAYS_INLINE bool conditionOn(uint16_t f) {
   const bool sfNeOf = ((f & flag::SF) != 0) != ((f & flag::OF) != 0);
   bool r;
   switch (N >> 1) {
@@ -38,6 +37,10 @@ RTS86_ALWAYS_INLINE bool condition(const CpuCore& c) {
       break;
   }
   return (N & 1) ? !r : r;
+}
+template <unsigned N>
+RTS86_ALWAYS_INLINE bool condition(const CpuCore& c) {
+  return conditionOn<N>(c.arith);
 }
 
 }  // namespace rts86::host

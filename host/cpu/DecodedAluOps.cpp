@@ -11,33 +11,6 @@
 namespace rts86::host {
 namespace {
 
-constexpr bool isLogic(AluOp op) {
-  return op == AluOp::Or || op == AluOp::And || op == AluOp::Xor;
-}
-
-// The result of an ALU operation, with the flags Out.
-template <AluOp Op, typename T, Computed Out>
-RTS86_ALWAYS_INLINE T alu(CpuCore& c, T a, T b) {
-  if constexpr (Out == Computed::All) {
-    return aluCompute<Op, T>(c, a, b);
-  } else {
-    const uint32_t cf = c.arith & flag::CF;
-    uint32_t wide = 0;
-    if constexpr (Op == AluOp::Add) wide = uint32_t{a} + b;
-    if constexpr (Op == AluOp::Or) wide = uint32_t{a} | b;
-    if constexpr (Op == AluOp::Adc) wide = uint32_t{a} + b + cf;
-    if constexpr (Op == AluOp::Sbb) wide = uint32_t{a} - b - cf;
-    if constexpr (Op == AluOp::And) wide = uint32_t{a} & b;
-    if constexpr (Op == AluOp::Sub || Op == AluOp::Cmp) wide = uint32_t{a} - b;
-    if constexpr (Op == AluOp::Xor) wide = uint32_t{a} ^ b;
-    // The carry out of the top bit; the logic operations clear CF.
-    if constexpr (Out == Computed::Carry) {
-      setArith(c, isLogic(Op) ? uint16_t{0} : static_cast<uint16_t>((wide >> kBits<T>)&1u));
-    }
-    return static_cast<T>(wide);
-  }
-}
-
 constexpr uint16_t aluReads(AluOp op) {
   return op == AluOp::Adc || op == AluOp::Sbb ? flag::CF : 0;
 }

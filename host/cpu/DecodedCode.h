@@ -22,7 +22,7 @@
 // Memory: the lookup takes 2 KiB for each 256-byte page code has started on (8 MiB at
 // most), the blocks at most kBlockBytesLimit (16 MiB: 32 bytes a block, 16 each of its
 // entries and of its end, 16 its links and 16 more for each side exit, 8 an entry where
-// flags were left out); past that the cache is emptied and decoding starts again. A
+// flags were left out or a pair fused); past that the cache is emptied and decoding starts again. A
 // program of 64 KiB of code needs well under 2 MiB.
 
 #include <array>
@@ -69,9 +69,9 @@ struct Block {
   uint16_t bytes;   // from the first instruction's first byte to the last's last
   uint16_t lastIp;  // the last IP the block can be run from: kDecodedIpLimit - bytes
   int64_t count;    // entries, at least 1 (as wide as the budget it is taken from)
-  // Where flag liveness gave entries handlers that leave out dead flags: the handlers
-  // that compute them, one for each entry, for running only part of the block (the
-  // flags are then needed after its last); nullptr where no entry has such a handler.
+  // Where flag liveness gave entries handlers that leave out dead flags, or a pair was
+  // fused (DecodedFusion.h): each entry's own handler with every flag, for running only
+  // part of the block (the flags are then needed after its last); nullptr otherwise.
   const DecodedFn* exact;
   uint32_t sideExits;  // bit i: entry i is a conditional transfer inside the block
 
@@ -130,7 +130,7 @@ class CodeCache final : public CodeWriteObserver {
   }
   // Keeps the `count` entries decoded from `at` as its block, followed by `end` (emptying
   // the cache first when it is full), marks their bytes, and returns the block. `exact`:
-  // the handlers with their flags, where some entries have quiet ones (or nullptr).
+  // the handlers with their flags, where some entries have quiet or fused ones (or nullptr).
   const Block* add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
                    const Decoded& end, const DecodedFn* exact, uint32_t sideExits);
 

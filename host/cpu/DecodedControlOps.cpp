@@ -222,15 +222,17 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint32_t ip) {
   const auto n = static_cast<uint8_t>(d.imm);
   const uint32_t raw = vectorAt(c, n);
   const VectorSlot& slot = c.vectors[n];
-  if (slot.key != (raw | kSlotValid)) [[unlikely]] {
-    if (slot.key == (raw | kSlotValid | kSlotHostEntry | kSlotCounted)) {
+  // Which bits tell the key from the vector's: none for the program's own handler.
+  const uint64_t marks = slot.key ^ (raw | kSlotValid);
+  if (marks != 0) [[unlikely]] {
+    if (marks == (kSlotHostEntry | kSlotCounted)) {
       if (countedDown(c, *slot.entry)) [[likely]] {
         if constexpr (Last) return transferTo(c, d, next(d, ip), 0);
         return proceed<false>(c, d, ip);
       }
       return interruptToEntry<Last>(c, d, ip, *slot.entry);
     }
-    if (slot.key == (raw | kSlotValid | kSlotHostEntry)) {
+    if (marks == kSlotHostEntry) {
       return interruptToEntry<Last>(c, d, ip, *slot.entry);
     }
     return interruptThroughVector<Last>(c, d, ip);

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "host/cpu/DecodedFusion.h"
 #include "host/cpu/DecodedOperands.h"
 
 namespace rts86::host {
@@ -225,11 +226,12 @@ const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
   const uint32_t sideExitMask = placeTransfers(entries, forms, count);
   std::array<DecodedFn, kMaxBlockInstructions> exact;
   const bool quieted = dropDeadFlags(entries, uses, count, exact);
+  const bool fused = fusePairs(c.decoders, c.mem + at, entries, uses, forms, exact, count);
   // An interpreted last entry has no length of its own: the block's bytes end before it.
   Decoded end = endEntry();
   end.end = static_cast<uint8_t>(offset);
   return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, end,
-                    quieted ? exact.data() : nullptr, sideExitMask);
+                    quieted || fused ? exact.data() : nullptr, sideExitMask);
 }
 
 }  // namespace rts86::host

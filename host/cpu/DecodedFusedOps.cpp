@@ -1,0 +1,234 @@
+// The handlers of fused instruction pairs (see DecodedFusion.h). Each does what the two
+// entries' own handlers do one after the other, every flag the first computes included,
+// and goes on as the second's handler goes on. Where the first stores into decoded code,
+// or its store wraps, it leaves through the path the first's own handler takes, which
+// then runs the second's own handler (or ends the block after the first).
+
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
+#include "host/cpu/DecodedAluForms.h"
+#include "host/cpu/DecodedFusedJump.h"
+#include "host/cpu/DecodedFusion.h"
+#include "host/cpu/DecodedStores.h"
+#include "host/cpu/Flags.h"
+
+namespace rts86::host {
+namespace {
+
+// ---- The stack pairs ----------------------------------------------------------------
+
+using fused::jumpTarget;
+
+// PUSH BP; MOV BP, SP.
+uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
+  uint16_t& sp = reg16(c, REG_SP);
+  const uint16_t bp = reg16(c, REG_BP);
+  const auto top = static_cast<uint16_t>(sp - 2);
+  sp = top;
+  const uint32_t base = segBase(c, SEG_SS);
+  const uint32_t at = base + top;
+  if (top == 0xFFFF || at >= AddressSpace::kMask) [[unlikely]] {
+    return storeWrappedAndProceed(c, d, ip, base, top, bp);
+  }
+  std::memcpy(c.mem + at, &bp, 2);
+  uint16_t marks;
+  std::memcpy(&marks, c.codeMap + at, 2);
+  if (marks != 0) [[unlikely]] {
+    return proceedAfterCodeStore(c, d, ip, at, 2);
+  }
+  reg16(c, REG_BP) = top;
+  return proceed<false>(c, (&d)[1], ip);
+}
+
+// POP BP; RET or RET n: both words read at once where they wrap nowhere.
+uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
+  const Decoded& ret = (&d)[1];
+  uint16_t& sp = reg16(c, REG_SP);
+  const uint16_t top = sp;
+  const uint32_t base = segBase(c, SEG_SS);
+  const uint32_t at = base + top;
+  uint16_t bp;
+  uint16_t to;
+  if (top <= 0x10000 - 4 && at + 4 <= AddressSpace::kSize) [[likely]] {
+    uint32_t words;
+    std::memcpy(&words, c.mem + at, 4);
+    bp = static_cast<uint16_t>(words);
+    to = static_cast<uint16_t>(words >> 16);
+  } else {
+    bp = load16(c, base, top);
+    to = load16(c, base, static_cast<uint16_t>(top + 2));
+  }
+  reg16(c, REG_BP) = bp;
+  sp = static_cast<uint16_t>(top + 4 + ret.imm);
+  return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
+}
+
+// PUSH of register R (or of the immediate); CALL near: the two words stored at once
+// where they wrap nowhere and reach no decoded code; otherwise the PUSH as its own
+// handler does it, and then the CALL's own handler.
+template <unsigned R>
+uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
+  const uint16_t v = R == kPushedImmediate ? d.imm : reg16(c, R);
+  const Decoded& call = (&d)[1];
+  uint16_t& sp = reg16(c, REG_SP);
+  const uint16_t top = sp;
+  const uint32_t at = segBase(c, SEG_SS) + top - 4u;
+  if (top >= 4 && at + 4 <= AddressSpace::kSize) [[likely]] {
+    uint32_t marks;
+    std::memcpy(&marks, c.codeMap + at, 4);
+    if (marks == 0) [[likely]] {
+      // Both taken before the store, which could otherwise be taken to change the entry.
+      const uint32_t words = next(call, ip) | (uint32_t{v} << 16);
+      const uint16_t to = jumpTarget(call, ip);
+      std::memcpy(c.mem + at, &words, 4);
+      const auto returnAt = static_cast<uint16_t>(top - 4);
+      sp = returnAt;
+      BlockLinks& links = linksAfter(call);
+      c.code.keepReturnLink(returnAt, links.to[1]);
+      // The stores reached no decoded code: no attention bits to look at.
+      return transferThrough<false>(c, links.to[0], to, c.budget);
+    }
+  }
+  return pushAndProceed(c, d, ip, v);
+}
+
+// ---- The carry chain ---------------------------------------------------------------
+
+// The destination and the source of an operation of shape S on registers.
+template <typename T, AluShape S>
+RTS86_ALWAYS_INLINE T& destination(CpuCore& c, const Decoded& d) {
+  return operandReg<T>(c, S == AluShape::RegRm ? d.reg : d.rm);
+}
+template <typename T, AluShape S>
+RTS86_ALWAYS_INLINE T source(CpuCore& c, const Decoded& d) {
+  if constexpr (S == AluShape::RmImm) return static_cast<T>(d.imm);
+  return operandReg<T>(c, S == AluShape::RegRm ? d.rm : d.reg);
+}
+
+// ADD then ADC (or SUB then SBB, Subtract): the first's carry, which it stores alone as
+// its carry-only handler does, taken into the second at once.
+template <bool Subtract, typename T, AluShape First, AluShape Second, Computed Out>
+uint16_t carryChain(CpuCore& c, const Decoded& d, uint32_t ip) {
+  const Decoded& e = (&d)[1];
+  T& a = destination<T, First>(c, d);
+  const T b = source<T, First>(c, d);
+  const uint32_t wide = Subtract ? uint32_t{a} - b : uint32_t{a} + b;
+  const uint32_t carry = (wide >> kBits<T>)&1u;
+  a = static_cast<T>(wide);
+  T& x = destination<T, Second>(c, e);
+  const T y = source<T, Second>(c, e);
+  if constexpr (Out == Computed::All) {
+    x = Subtract ? subFlags<T>(c, x, y, carry) : addFlags<T>(c, x, y, carry);
+  } else {
+    const uint32_t w = Subtract ? uint32_t{x} - y - carry : uint32_t{x} + y + carry;
+    // Without its flags the second leaves the first's.
+    setArith(c, static_cast<uint16_t>(Out == Computed::Carry ? (w >> kBits<T>)&1u : carry));
+    x = static_cast<T>(w);
+  }
+  return proceed<false>(c, e, ip);
+}
+
+constexpr unsigned kShapes = 3;  // RmImm, RmReg, RegRm
+constexpr unsigned kOuts = 3;    // All, None, Carry
+constexpr unsigned kChainVariants = 2 * 2 * kShapes * kShapes * kOuts;
+// Indexed by subtract, word, first shape, second shape, the second's flags.
+constexpr unsigned chainIndex(bool subtract, bool word, AluShape first, AluShape second,
+                              Computed out) {
+  return (((static_cast<unsigned>(subtract) * 2 + static_cast<unsigned>(word)) * kShapes +
+           static_cast<unsigned>(first)) *
+              kShapes +
+          static_cast<unsigned>(second)) *
+             kOuts +
+         static_cast<unsigned>(out);
+}
+constexpr std::array<DecodedFn, kChainVariants> kCarryChains =
+    []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+  return std::array<DecodedFn, kChainVariants>{
+      &carryChain<(I / (2 * kShapes * kShapes * kOuts)) != 0,
+                  std::conditional_t<(I / (kShapes * kShapes * kOuts) % 2) != 0, uint16_t, uint8_t>,
+                  static_cast<AluShape>(I / (kShapes * kOuts) % kShapes),
+                  static_cast<AluShape>(I / kOuts % kShapes), static_cast<Computed>(I % kOuts)>...};
+}
+(std::make_integer_sequence<unsigned, kChainVariants>{});
+
+// ---- A load and an operation --------------------------------------------------------
+
+// MOV reg16, [memory] of form Form, then operation Op of shape S on word registers with
+// the flags Out, as the MOV's and the operation's own handlers do them.
+template <unsigned Form, AluOp Op, AluShape S, Computed Out>
+uint16_t loadThenAlu(CpuCore& c, const Decoded& d, uint32_t ip) {
+  operandReg<uint16_t>(c, d.reg) = readOperand<Form, uint16_t>(c, d);
+  const Decoded& e = (&d)[1];
+  uint16_t& a = destination<uint16_t, S>(c, e);
+  const uint16_t r = alu<Op, uint16_t, Out>(c, a, source<uint16_t, S>(c, e));
+  if constexpr (Op != AluOp::Cmp) a = r;
+  return proceed<false>(c, e, ip);
+}
+
+constexpr unsigned kLoadForms[] = {7, kDirectForm};  // [BP+d], direct
+constexpr AluOp kLoadOps[] = {AluOp::Add, AluOp::Or,  AluOp::And,
+                              AluOp::Sub, AluOp::Xor, AluOp::Cmp};
+constexpr unsigned kLoadVariants = 2 * 6 * kShapes * kOuts;
+constexpr std::array<DecodedFn, kLoadVariants> kLoadAlus =
+    []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+  return std::array<DecodedFn, kLoadVariants>{
+      &loadThenAlu<kLoadForms[I / (6 * kShapes * kOuts)], kLoadOps[I / (kShapes * kOuts) % 6],
+                   static_cast<AluShape>(I / kOuts % kShapes),
+                   static_cast<Computed>(I % kOuts)>...};
+}
+(std::make_integer_sequence<unsigned, kLoadVariants>{});
+
+constexpr std::array<DecodedFn, 9> kPushCalls{pushCall<0>, pushCall<1>, pushCall<2>,
+                                              pushCall<3>, nullptr,     pushCall<5>,
+                                              pushCall<6>, pushCall<7>, pushCall<kPushedImmediate>};
+
+}  // namespace
+
+DecodedFn aluJumpHandler(const AluJumpForm& f) {
+  using namespace fused;
+  unsigned place = 0;
+  while (place < kFusedPlaces && kFusedPlace[place] != f.place) ++place;
+  if (place == kFusedPlaces) return nullptr;
+  for (const auto groups : {registerAluJumps(), memoryAluJumps()}) {
+    for (const AluJumpGroup& g : groups) {
+      if (g.op == f.op && g.shape == f.shape && g.word == f.word && g.form == f.form) {
+        return (*g.jumps)[f.condition * kFusedPlaces + place];
+      }
+    }
+  }
+  return nullptr;
+}
+
+DecodedFn carryChainHandler(const CarryChainForm& f) {
+  if (f.first == AluShape::Unary || f.second == AluShape::Unary) return nullptr;
+  return kCarryChains[chainIndex(f.subtract, f.word, f.first, f.second, f.secondFlags)];
+}
+
+DecodedFn loadAluHandler(const LoadAluForm& f) {
+  unsigned form = 0;
+  while (form < std::size(kLoadForms) && kLoadForms[form] != f.form) ++form;
+  unsigned op = 0;
+  while (op < std::size(kLoadOps) && static_cast<unsigned>(kLoadOps[op]) != f.op) ++op;
+  if (form == std::size(kLoadForms) || op == std::size(kLoadOps) || f.shape == AluShape::Unary) {
+    return nullptr;
+  }
+  return kLoadAlus[((form * 6 + op) * kShapes + static_cast<unsigned>(f.shape)) * kOuts +
+                   static_cast<unsigned>(f.flags)];
+}
+
+DecodedFn pushFrameHandler() {
+  return pushFrame;
+}
+
+DecodedFn popFrameReturnHandler() {
+  return popFrameReturn;
+}
+
+DecodedFn pushCallHandler(unsigned r) {
+  return r < kPushCalls.size() ? kPushCalls[r] : nullptr;
+}
+
+}  // namespace rts86::host
