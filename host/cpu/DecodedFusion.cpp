@@ -21,21 +21,6 @@ struct Instruction {
   DecodedFn decoded = nullptr;  // what its bytes decode to
 };
 
-int segmentOfPrefix(uint8_t b) {
-  switch (b) {
-    case 0x26:
-      return SEG_ES;
-    case 0x2E:
-      return SEG_CS;
-    case 0x36:
-      return SEG_SS;
-    case 0x3E:
-      return SEG_DS;
-    default:
-      return -1;
-  }
-}
-
 Instruction instructionAt(const DecoderTable& decoders, const uint8_t* bytes, const Decoded& entry,
                           DecodedFn exact, const FlagUse& use, const TransferForms* forms) {
   Instruction in{bytes, segmentOfPrefix(bytes[0]), &entry, exact, &use, forms};

@@ -235,6 +235,22 @@ struct FlagUse {
   FamilyDecoder withoutCarry = nullptr;
 };
 
+// The segment a segment-override prefix byte names (0-3), or -1 for any other byte.
+constexpr int segmentOfPrefix(uint8_t b) {
+  switch (b) {
+    case 0x26:
+      return SEG_ES;
+    case 0x2E:
+      return SEG_CS;
+    case 0x36:
+      return SEG_SS;
+    case 0x3E:
+      return SEG_DS;
+    default:
+      return -1;
+  }
+}
+
 // An instruction's bytes as its decoder sees them, and where it tells its flag use.
 // A near transfer whose target is d.imm bytes after its end decodes into `d` the handler
 // that ends its block, and tells its handlers for other places in `forms`: inside a

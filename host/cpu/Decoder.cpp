@@ -25,21 +25,6 @@ uint16_t endOfBlock(CpuCore&, const Decoded& d, uint32_t ip) {
   return static_cast<uint16_t>(ip + d.end);
 }
 
-int segmentOfPrefix(uint8_t b) {
-  switch (b) {
-    case 0x26:
-      return SEG_ES;
-    case 0x2E:
-      return SEG_CS;
-    case 0x36:
-      return SEG_SS;
-    case 0x3E:
-      return SEG_DS;
-    default:
-      return -1;
-  }
-}
-
 // The opcodes whose decoded handlers transfer control: a block ends with them. INT does
 // not: when its host entry returns to the next instruction the block goes on.
 constexpr std::array<bool, 256> makeTransfers() {
