@@ -64,12 +64,12 @@ RTS86_ALWAYS_INLINE uint16_t aluWithFlags(CpuCore& c, const Decoded& d) {
       b = S == AluShape::RmImm ? static_cast<T>(d.imm) : operandReg<T>(c, d.reg);
     }
     T r;
-    if constexpr (Op == FusedAlu::Add) r = addFlags<T>(c, a, b, 0);
+    if constexpr (Op == FusedAlu::Add) r = addFlags<T, false>(c, a, b, 0);
     if constexpr (Op == FusedAlu::Or) r = logicFlags<T>(c, static_cast<T>(a | b));
     if constexpr (Op == FusedAlu::And || Op == FusedAlu::Test) {
       r = logicFlags<T>(c, static_cast<T>(a & b));
     }
-    if constexpr (Op == FusedAlu::Sub || Op == FusedAlu::Cmp) r = subFlags<T>(c, a, b, 0);
+    if constexpr (Op == FusedAlu::Sub || Op == FusedAlu::Cmp) r = subFlags<T, false>(c, a, b, 0);
     if constexpr (Op == FusedAlu::Xor) r = logicFlags<T>(c, static_cast<T>(a ^ b));
     const uint16_t flags = c.arith;
     if constexpr (writes) {
