@@ -22,8 +22,8 @@
 // Memory: the lookup takes 2 KiB for each 256-byte page code has started on (8 MiB at
 // most), the blocks at most kBlockBytesLimit (16 MiB: 32 bytes a block, 16 each of its
 // entries and of its end, 16 its links and 16 more for each side exit, 8 an entry where
-// flags were left out or a pair fused); past that the cache is emptied and decoding starts again. A
-// program of 64 KiB of code needs well under 2 MiB.
+// flags were left out or a pair fused); past that the cache is emptied and decoding starts
+// again. The return links take 8 KiB. A program of 64 KiB of code needs well under 2 MiB.
 
 #include <array>
 #include <cstddef>
