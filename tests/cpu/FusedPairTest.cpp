@@ -144,7 +144,6 @@ TEST_P(FusedPairTest, EveryBudgetCutResumesExactly) {
     AddressSpace space;
     Cpu cpu{space};
     prepare(cpu, space, GetParam());
-    // Once whole first, so that the cut runs through blocks already decoded.
     const RunResult first = cpu.run(n);
     ASSERT_EQ(first.reason, StopReason::BudgetExhausted);
     EXPECT_EQ(first.instructions, n);
