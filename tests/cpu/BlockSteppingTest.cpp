@@ -5,21 +5,18 @@
 // a run of generated instructions in memory otherwise random, so that jumps, interrupts
 // and stores into the code itself lead anywhere.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <random>
 
 #include "host/cpu/Cpu.h"
 #include "machine/AddressSpace.h"
+#include "tests/cpu/CpuFixture.h"
 #include "tests/cpu/InstructionGenerator.h"
 
 namespace rts86::host::test {
 namespace {
 
-constexpr uint16_t kCodeSeg = 0x1000;
-constexpr uint16_t kCodeStart = 0x0100;
 constexpr unsigned kInstructions = 48;
 constexpr uint64_t kBudget = 600;
 
@@ -43,7 +40,7 @@ struct Start {
       at += static_cast<uint32_t>(length);
     }
     for (auto& w : regs.word) w = static_cast<uint16_t>(rng());
-    regs.seg = {0x4000, kCodeSeg, 0x2000, 0x3000};
+    regs.seg = {kExtraSeg, kCodeSeg, kStackSeg, kDataSeg};
     regs.ip = kCodeStart;
     // TF and IF clear: the trap flag has tests of its own, and nothing raises interrupts.
     regs.flags = static_cast<uint16_t>(0x0002 | (rng() & (flag::ARITHMETIC | flag::DF)));
