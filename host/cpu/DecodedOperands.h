@@ -85,9 +85,11 @@ RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
 
 // Runs entry `e` as a tail call. The empty asm keeps the entry's address in a register
 // of its own, so that the jump reads the handler through it (one add and an indirect
-// jump) instead of loading the handler and moving the address separately.
+// jump) instead of loading the handler and moving the address separately, and asks for
+// `ip` in EDX, where it arrived and where the call passes it, so that the handler leaves
+// it there rather than moving it out and back.
 RTS86_ALWAYS_INLINE uint16_t runNext(CpuCore& c, const Decoded* e, uint32_t ip) {
-  asm("" : "+r"(e));
+  asm("" : "+r"(e), "+d"(ip));
   return e->fn(c, *e, ip);
 }
 
