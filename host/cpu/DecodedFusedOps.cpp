@@ -68,8 +68,9 @@ uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
 
 // PUSH of register R (or of the immediate); CALL near: the two words stored at once
 // where they wrap nowhere and reach no decoded code; otherwise the PUSH as its own
-// handler does it, and then the CALL's own handler.
-template <unsigned R>
+// handler does it, and then the CALL's own handler. `Back`: the CALL goes to its own
+// block's start, as a loop back does.
+template <unsigned R, bool Back>
 uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t v = R == kPushedImmediate ? d.imm : reg16(c, R);
   const Decoded& call = (&d)[1];
@@ -82,13 +83,14 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (marks == 0) [[likely]] {
       // Both taken before the store, which could otherwise be taken to change the entry.
       const uint32_t words = next(call, ip) | (uint32_t{v} << 16);
-      const uint16_t to = jumpTarget(call, ip);
+      const uint16_t to = Back ? static_cast<uint16_t>(ip) : jumpTarget(call, ip);
       std::memcpy(c.mem + at, &words, 4);
       const auto returnAt = static_cast<uint16_t>(top - 4);
       sp = returnAt;
       BlockLinks& links = linksAfter(call);
       c.code.keepReturnLink(returnAt, links.to[1]);
       // The stores reached no decoded code: no attention bits to look at.
+      if constexpr (Back) return loopBack(c, call, ip);
       return transferThrough<false>(c, links.to[0], to, c.budget);
     }
   }
@@ -181,9 +183,11 @@ constexpr std::array<DecodedFn, kLoadVariants> kLoadAlus =
 }
 (std::make_integer_sequence<unsigned, kLoadVariants>{});
 
-constexpr std::array<DecodedFn, 9> kPushCalls{pushCall<0>, pushCall<1>, pushCall<2>,
-                                              pushCall<3>, nullptr,     pushCall<5>,
-                                              pushCall<6>, pushCall<7>, pushCall<kPushedImmediate>};
+template <bool Back>
+constexpr std::array<DecodedFn, 9> kPushCalls{
+    pushCall<0, Back>, pushCall<1, Back>, pushCall<2, Back>,
+    pushCall<3, Back>, nullptr,           pushCall<5, Back>,
+    pushCall<6, Back>, pushCall<7, Back>, pushCall<kPushedImmediate, Back>};
 
 }  // namespace
 
@@ -227,8 +231,9 @@ DecodedFn popFrameReturnHandler() {
   return popFrameReturn;
 }
 
-DecodedFn pushCallHandler(unsigned r) {
-  return r < kPushCalls.size() ? kPushCalls[r] : nullptr;
+DecodedFn pushCallHandler(unsigned r, bool back) {
+  const auto& calls = back ? kPushCalls<true> : kPushCalls<false>;
+  return r < calls.size() ? calls[r] : nullptr;
 }
 
 }  // namespace rts86::host
