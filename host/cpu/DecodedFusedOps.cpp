@@ -22,7 +22,9 @@ namespace {
 
 using fused::jumpTarget;
 
-// PUSH BP; MOV BP, SP.
+// PUSH BP; MOV BP, SP; and with `Load`, MOV r16, [BP+d] after them, its offset taken from
+// the new BP as the push left it (not read back from the register file).
+template <bool Load>
 uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t& sp = reg16(c, REG_SP);
   const uint16_t bp = reg16(c, REG_BP);
@@ -40,6 +42,11 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
     return proceedAfterCodeStore(c, d, ip, at, 2);
   }
   reg16(c, REG_BP) = top;
+  if constexpr (Load) {
+    const Decoded& load = (&d)[2];
+    reg16(c, load.reg) = load16(c, base, static_cast<uint16_t>(top + load.disp));
+    return proceed<false>(c, load, ip);
+  }
   return proceed<false>(c, (&d)[1], ip);
 }
 
@@ -224,7 +231,11 @@ DecodedFn loadAluHandler(const LoadAluForm& f) {
 }
 
 DecodedFn pushFrameHandler() {
-  return pushFrame;
+  return pushFrame<false>;
+}
+
+DecodedFn pushFrameLoadHandler() {
+  return pushFrame<true>;
 }
 
 DecodedFn popFrameReturnHandler() {

@@ -3,7 +3,8 @@
 // pattern's fused handler. An entry takes part only where its handler is the one its
 // bytes decode to with every flag (liveness left it all its flags, no carry known to be
 // clear turned it into another operation), or for a conditional jump, one of its placed
-// forms; a pair does not overlap another.
+// forms; a pair does not overlap another. A frame's set-up (PUSH BP; MOV BP, SP) takes in
+// a load from the frame after it where no pair has taken that, three entries as one.
 
 #include "host/cpu/DecodedFusion.h"
 
@@ -231,12 +232,19 @@ DecodedFn fusePushCall(const Instruction& first, const Instruction& second) {
                          place == JumpPlace::LastLoopingBack);
 }
 
+// MOV r16, [BP+d] (8Bh), unprefixed: what a frame's PUSH BP; MOV BP, SP takes in with it.
+bool loadsFromFrame(const Instruction& in) {
+  return in.op[0] == 0x8B && unprefixedPlain(in) && parseModRm(in.op + 1, in.segment).form == 7;
+}
+
 using Fuser = DecodedFn (*)(const Instruction& first, const Instruction& second);
 
 // Earlier patterns win where two pairs overlap.
 constexpr Fuser kPatterns[] = {fuseAluJump,  fuseCarryChain,     fuseLoadAlu,
                                fusePushCall, fusePopFrameReturn, fusePushFrame};
 constexpr unsigned kNoPattern = sizeof(kPatterns) / sizeof(kPatterns[0]);
+constexpr unsigned kPushFramePattern = 5;
+static_assert(kPatterns[kPushFramePattern] == fusePushFrame);
 
 struct Match {
   unsigned pattern = kNoPattern;
@@ -268,13 +276,25 @@ bool fusePairs(const DecoderTable& decoders, const uint8_t* code,
   std::array<Match, kMaxBlockInstructions> matches;
   for (unsigned i = 0; i + 1 < count; ++i)
     matches[i] = matchPair(instructions[i], instructions[i + 1]);
+  // The pairs taken, by their first entries.
+  std::array<bool, kMaxBlockInstructions> taken{};
   bool any = false;
   for (unsigned i = 0; i + 1 < count; ++i) {
     const bool laterWins = i + 2 < count && matches[i + 1].pattern < matches[i].pattern;
     if (matches[i].fn == nullptr || laterWins) continue;
-    entries[i].fn = matches[i].fn;
+    taken[i] = true;
     any = true;
     ++i;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    if (!taken[i]) continue;
+    entries[i].fn = matches[i].fn;
+    // A frame's set-up takes in a load from the frame after it that no pair has taken.
+    if (matches[i].pattern == kPushFramePattern && i + 2 < count && !taken[i + 2] &&
+        loadsFromFrame(instructions[i + 2])) {
+      entries[i].fn = pushFrameLoadHandler();
+      i += 2;
+    }
   }
   return any;
 }

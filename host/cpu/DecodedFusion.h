@@ -83,6 +83,8 @@ DecodedFn loadAluHandler(const LoadAluForm& f);
 
 // PUSH BP, then MOV BP, SP.
 DecodedFn pushFrameHandler();
+// PUSH BP; MOV BP, SP; MOV r16, [BP+d] (unprefixed): three entries.
+DecodedFn pushFrameLoadHandler();
 // POP BP, then RET or RET n.
 DecodedFn popFrameReturnHandler();
 // PUSH of register r (not SP), or of the immediate (r = kPushedImmediate), then a near CALL

@@ -261,6 +261,37 @@ std::vector<PairCase> fixedCases() {
       // push bp; mov bp, sp; hlt with the stack in the code, SP at 0103h: the push stores
       // 4040h ("inc ax; inc ax") over the MOV, which then does not run
       {"PushFrameStoresIntoTheMove", {0x55, 0x89, 0xE5, 0xF4}, 0, 0, 0x0103, true},
+      // The frame's set-up with the load after it, the three run as one: push bp; mov bp,
+      // sp; mov ax, [bp+4] (the word above the pushed one); pop bp; hlt
+      {"PushFrameThenLoad", {0x55, 0x89, 0xE5, 0x8B, 0x46, 0x04, 0x5D, 0xF4}},
+      // ... mov bx, [bp+2] with SP 0: BP FFFEh, the offset wraps to 0000h
+      {"PushFrameThenLoadAcrossTheWrap",
+       {0x55, 0x89, 0xE5, 0x8B, 0x5E, 0x02, 0x5D, 0xF4},
+       0,
+       0,
+       0x0000},
+      // ... mov cx, [bp+1] with SP 0: the word at SS:FFFFh, its high byte from SS:0000h
+      {"PushFrameThenLoadAtTheSegmentEnd",
+       {0x55, 0x89, 0xE5, 0x8B, 0x4E, 0x01, 0x5D, 0xF4},
+       0,
+       0,
+       0x0000},
+      // ... mov ax, [bp-0FFEh] (a 16-bit displacement: SS:0000h)
+      {"PushFrameThenLoadFarBelow", {0x55, 0x89, 0xE5, 0x8B, 0x86, 0x02, 0xF0, 0x5D, 0xF4}},
+      // push bp; mov bp, sp; mov bp, [bp+0] (BP loaded back from the word just pushed); hlt
+      {"PushFrameThenLoadIntoBp", {0x55, 0x8B, 0xEC, 0x8B, 0x6E, 0x00, 0xF4}},
+      // push bp; mov bp, sp; mov ax, [bp+2]; hlt, SP at 0103h: the push stores over the
+      // MOV BP, SP, and neither MOV runs as decoded
+      {"PushFrameStoresIntoTheMoveBeforeTheLoad",
+       {0x55, 0x89, 0xE5, 0x8B, 0x46, 0x02, 0xF4},
+       0,
+       0,
+       0x0103,
+       true},
+      // push bp; mov bp, sp; mov ax, [bp+4]; add ax, bx; pop bp; hlt: the load goes with the
+      // ADD, the frame's set-up stays a pair
+      {"PushFrameThenLoadTakenByItsOperation",
+       {0x55, 0x89, 0xE5, 0x8B, 0x46, 0x04, 0x01, 0xD8, 0x5D, 0xF4}},
       // call F (ahead); hlt; F: push bp; mov bp, sp; pop bp; ret 2 (the stack keeps 0102h)
       {"PopFrameReturnReleasing",
        {0xE8, 0x01, 0x00, 0xF4, 0x55, 0x89, 0xE5, 0x5D, 0xC2, 0x02, 0x00},
