@@ -50,27 +50,33 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   return proceed<false>(c, (&d)[1], ip);
 }
 
+// POP BP; RET or RET n with the words popped: BP, then the return address.
+RTS86_ALWAYS_INLINE uint16_t frameReturned(CpuCore& c, const Decoded& ret, uint16_t top,
+                                           uint16_t bp, uint16_t to) {
+  reg16(c, REG_BP) = bp;
+  reg16(c, REG_SP) = static_cast<uint16_t>(top + 4 + ret.imm);
+  return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
+}
+// The words wrap inside SS or at 1 MiB: read one by one, out of line (a tail call, so
+// that the common path keeps no registers for it).
+__attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, const Decoded& ret,
+                                                         uint16_t top) {
+  const uint32_t base = segBase(c, SEG_SS);
+  return frameReturned(c, ret, top, load16(c, base, top),
+                       load16(c, base, static_cast<uint16_t>(top + 2)));
+}
 // POP BP; RET or RET n: both words read at once where they wrap nowhere.
 uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   const Decoded& ret = (&d)[1];
-  uint16_t& sp = reg16(c, REG_SP);
-  const uint16_t top = sp;
-  const uint32_t base = segBase(c, SEG_SS);
-  const uint32_t at = base + top;
-  uint16_t bp;
-  uint16_t to;
-  if (top <= 0x10000 - 4 && at + 4 <= AddressSpace::kSize) [[likely]] {
-    uint32_t words;
-    std::memcpy(&words, c.mem + at, 4);
-    bp = static_cast<uint16_t>(words);
-    to = static_cast<uint16_t>(words >> 16);
-  } else {
-    bp = load16(c, base, top);
-    to = load16(c, base, static_cast<uint16_t>(top + 2));
+  const uint16_t top = reg16(c, REG_SP);
+  const uint32_t at = segBase(c, SEG_SS) + top;
+  if (top > 0x10000 - 4 || at + 4 > AddressSpace::kSize) [[unlikely]] {
+    return popFrameReturnWrapped(c, ret, top);
   }
-  reg16(c, REG_BP) = bp;
-  sp = static_cast<uint16_t>(top + 4 + ret.imm);
-  return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
+  uint32_t words;
+  std::memcpy(&words, c.mem + at, 4);
+  return frameReturned(c, ret, top, static_cast<uint16_t>(words),
+                       static_cast<uint16_t>(words >> 16));
 }
 
 // PUSH of register R (or of the immediate); CALL near: the two words stored at once
