@@ -83,14 +83,16 @@ RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
   }
 }
 
-// Runs entry `e` as a tail call. The empty asm keeps the entry's address in a register
-// of its own, so that the jump reads the handler through it (one add and an indirect
-// jump) instead of loading the handler and moving the address separately, and asks for
-// `ip` in EDX, where it arrived and where the call passes it, so that the handler leaves
-// it there rather than moving it out and back.
+// Runs entry `e` as a tail call. The empty asm asks for the three arguments in the
+// registers the call passes them in (the core in RDI, the entry in RSI, `ip` in EDX),
+// where the handler received them: GCC otherwise moves one out to another register at the
+// handler's start and back before the jump, and loads the handler apart from the jump;
+// so the jump reads the handler through the entry's register (one add and an indirect
+// jump).
 RTS86_ALWAYS_INLINE uint16_t runNext(CpuCore& c, const Decoded* e, uint32_t ip) {
-  asm("" : "+r"(e), "+d"(ip));
-  return e->fn(c, *e, ip);
+  CpuCore* core = &c;
+  asm("" : "+S"(e), "+d"(ip), "+D"(core));
+  return e->fn(*core, *e, ip);
 }
 
 RTS86_ALWAYS_INLINE uint16_t next(const Decoded& d, uint32_t ip) {
