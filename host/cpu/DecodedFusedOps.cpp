@@ -50,7 +50,11 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   return proceed<false>(c, (&d)[1], ip);
 }
 
-// POP BP; RET or RET n: both words read at once where they wrap nowhere.
+// POP BP; RET or RET n: both words read in place where they wrap nowhere, one by one. The
+// words were most often stored a few instructions before, by the push of BP and by the
+// CALL; a read across two stores, or of a store that crosses a cache line, could not take
+// the stored values on the way and would wait until they reach the cache (the empty asm
+// keeps the compiler from merging the two).
 uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   const Decoded& ret = (&d)[1];
   uint16_t& sp = reg16(c, REG_SP);
@@ -60,10 +64,9 @@ uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   uint16_t bp;
   uint16_t to;
   if (top <= 0x10000 - 4 && at + 4 <= AddressSpace::kSize) [[likely]] {
-    uint32_t words;
-    std::memcpy(&words, c.mem + at, 4);
-    bp = static_cast<uint16_t>(words);
-    to = static_cast<uint16_t>(words >> 16);
+    std::memcpy(&bp, c.mem + at, 2);
+    asm("" : "+r"(bp));
+    std::memcpy(&to, c.mem + at + 2, 2);
   } else {
     bp = load16(c, base, top);
     to = load16(c, base, static_cast<uint16_t>(top + 2));
@@ -73,9 +76,9 @@ uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
 }
 
-// PUSH of register R (or of the immediate); CALL near: the two words stored at once
-// where they wrap nowhere and reach no decoded code; otherwise the PUSH as its own
-// handler does it, and then the CALL's own handler.
+// PUSH of register R (or of the immediate); CALL near: the two words stored with one look
+// at the code map where they wrap nowhere and reach no decoded code; otherwise the PUSH as
+// its own handler does it, and then the CALL's own handler.
 template <unsigned R>
 uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t v = R == kPushedImmediate ? d.imm : reg16(c, R);
@@ -88,9 +91,11 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
     std::memcpy(&marks, c.codeMap + at, 4);
     if (marks == 0) [[likely]] {
       // Both taken before the store, which could otherwise be taken to change the entry.
-      const uint32_t words = next(call, ip) | (uint32_t{v} << 16);
+      uint16_t back = next(call, ip);
       const uint16_t to = jumpTarget(call, ip);
-      std::memcpy(c.mem + at, &words, 4);
+      std::memcpy(c.mem + at + 2, &v, 2);
+      asm("" : "+r"(back));  // two stores (see popFrameReturn)
+      std::memcpy(c.mem + at, &back, 2);
       const auto returnAt = static_cast<uint16_t>(top - 4);
       sp = returnAt;
       BlockLinks& links = linksAfter(call);
