@@ -57,7 +57,7 @@ RTS86_ALWAYS_INLINE uint16_t frameReturned(CpuCore& c, const Decoded& ret, uint1
   reg16(c, REG_SP) = static_cast<uint16_t>(top + 4 + ret.imm);
   return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
 }
-// The words wrap inside SS or at 1 MiB: read one by one, out of line (a tail call, so
+// The words wrap inside SS or at 1 MiB: read with the wrap, out of line (a tail call, so
 // that the common path keeps no registers for it).
 __attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, const Decoded& ret,
                                                          uint16_t top) {
@@ -65,7 +65,11 @@ __attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, const Decod
   return frameReturned(c, ret, top, load16(c, base, top),
                        load16(c, base, static_cast<uint16_t>(top + 2)));
 }
-// POP BP; RET or RET n: both words read at once where they wrap nowhere.
+// POP BP; RET or RET n: both words read in place where they wrap nowhere, one by one. The
+// words were most often stored a few instructions before, by the push of BP and by the
+// CALL; a read across two stores, or of a store that crosses a cache line, could not take
+// the stored values on the way and would wait until they reach the cache (the empty asm
+// keeps the compiler from merging the two).
 uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   const Decoded& ret = (&d)[1];
   const uint16_t top = reg16(c, REG_SP);
@@ -73,16 +77,18 @@ uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   if (top > 0x10000 - 4 || at + 4 > AddressSpace::kSize) [[unlikely]] {
     return popFrameReturnWrapped(c, ret, top);
   }
-  uint32_t words;
-  std::memcpy(&words, c.mem + at, 4);
-  return frameReturned(c, ret, top, static_cast<uint16_t>(words),
-                       static_cast<uint16_t>(words >> 16));
+  uint16_t bp;
+  uint16_t to;
+  std::memcpy(&bp, c.mem + at, 2);
+  asm("" : "+r"(bp));
+  std::memcpy(&to, c.mem + at + 2, 2);
+  return frameReturned(c, ret, top, bp, to);
 }
 
-// PUSH of register R (or of the immediate); CALL near: the two words stored at once
-// where they wrap nowhere and reach no decoded code; otherwise the PUSH as its own
-// handler does it, and then the CALL's own handler. `Back`: the CALL goes to its own
-// block's start, as a loop back does.
+// PUSH of register R (or of the immediate); CALL near: the two words stored with one look
+// at the code map where they wrap nowhere and reach no decoded code; otherwise the PUSH as
+// its own handler does it, and then the CALL's own handler. `Back`: the CALL goes to its
+// own block's start, as a loop back does.
 template <unsigned R, bool Back>
 uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t v = R == kPushedImmediate ? d.imm : reg16(c, R);
@@ -95,9 +101,11 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
     std::memcpy(&marks, c.codeMap + at, 4);
     if (marks == 0) [[likely]] {
       // Both taken before the store, which could otherwise be taken to change the entry.
-      const uint32_t words = next(call, ip) | (uint32_t{v} << 16);
+      uint16_t back = next(call, ip);
       const uint16_t to = Back ? static_cast<uint16_t>(ip) : jumpTarget(call, ip);
-      std::memcpy(c.mem + at, &words, 4);
+      std::memcpy(c.mem + at + 2, &v, 2);
+      asm("" : "+r"(back));  // two stores (see popFrameReturn)
+      std::memcpy(c.mem + at, &back, 2);
       const auto returnAt = static_cast<uint16_t>(top - 4);
       sp = returnAt;
       BlockLinks& links = linksAfter(call);
