@@ -78,30 +78,48 @@ RTS86_ALWAYS_INLINE uint16_t callPushed(CpuCore& c, const Decoded& d, uint16_t t
   return transferThrough<Looks>(c, links.to[0], to, c.budget);
 }
 // A push that wraps inside SS or at 1 MiB, or that may store into decoded code (the
-// attention bits then keep the transfer out).
+// attention bits then keep the transfer out). `Back`: the CALL goes to its own block's
+// start, `ip` (its displacement is no longer in d.imm).
+template <bool Back>
 __attribute__((noinline)) uint16_t callPushingSlowly(CpuCore& c, const Decoded& d, uint32_t ip) {
   push16(c, next(d, ip));
-  return callPushed<true>(c, d, target(d, ip), reg16(c, REG_SP));
+  return callPushed<true>(c, d, Back ? static_cast<uint16_t>(ip) : target(d, ip), reg16(c, REG_SP));
 }
+// The return link kept, the CALL's own transfer: through way 0, or back to its block's start.
+template <bool Looks, bool Back>
+RTS86_ALWAYS_INLINE uint16_t callPushedTo(CpuCore& c, const Decoded& d, uint32_t ip, uint16_t to,
+                                          uint16_t top) {
+  if constexpr (Back) {
+    c.code.keepReturnLink(top, linksAfter(d).to[1]);
+    return loopBack(c, d, ip);
+  } else {
+    return callPushed<Looks>(c, d, to, top);
+  }
+}
+template <bool Back>
 uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t& sp = reg16(c, REG_SP);
   const auto top = static_cast<uint16_t>(sp - 2);
   const uint32_t at = segBase(c, SEG_SS) + top;
   if (top == 0xFFFF || at >= AddressSpace::kMask) [[unlikely]] {
-    return callPushingSlowly(c, d, ip);
+    return callPushingSlowly<Back>(c, d, ip);
   }
   uint16_t marks;
   std::memcpy(&marks, c.codeMap + at, 2);
   if (marks != 0) [[unlikely]] {
-    return callPushingSlowly(c, d, ip);
+    return callPushingSlowly<Back>(c, d, ip);
   }
   // Both taken before the store, which could otherwise be taken to change d.
   const uint16_t back = next(d, ip);
-  const uint16_t to = target(d, ip);
+  const uint16_t to = Back ? static_cast<uint16_t>(ip) : target(d, ip);
   std::memcpy(c.mem + at, &back, 2);
   sp = top;
-  return callPushed<false>(c, d, to, top);
+  return callPushedTo<false, Back>(c, d, ip, to, top);
 }
+// A CALL back to its own block's start (recursion) goes on as a loop back does: the block
+// running now is the one it calls, so it needs no link; it keeps its return link. A push
+// that may have stored into decoded code takes the way through the link, which looks.
+constexpr TransferForms kCallForms{nullptr, nullptr, &call<true>};
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint32_t) {
   uint16_t& sp = reg16(c, REG_SP);
@@ -288,9 +306,9 @@ bool decodeConditional(const DecodeInput& in, Decoded& d) {
   *in.forms = &Conditional<If>::kForms;
   return decodeShort<&Conditional<If>::last>(in, d);
 }
-template <FamilyDecoder Decode>
+template <FamilyDecoder Decode, const TransferForms& Forms = kJumpForms>
 bool decodeJump(const DecodeInput& in, Decoded& d) {
-  *in.forms = &kJumpForms;
+  *in.forms = &Forms;
   return Decode(in, d);
 }
 template <DecodedFn Fn>
@@ -341,7 +359,7 @@ void installDecodedControl(DecoderTable& t) {
   t[0xE3] = decodeConditional<JumpIfCxZero>;
   t[0xEB] = decodeJump<decodeShort<jump>>;
   t[0xE9] = decodeJump<decodeNear<jump>>;
-  t[0xE8] = decodeNear<call>;
+  t[0xE8] = decodeJump<decodeNear<call<false>>, kCallForms>;
   t[0xC3] = decodeRet;
   t[0xC2] = decodeRetRelease;
   t[0xCD] = decodeInt;

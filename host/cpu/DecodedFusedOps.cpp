@@ -50,6 +50,21 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   return proceed<false>(c, (&d)[1], ip);
 }
 
+// POP BP; RET or RET n with the words popped: BP, then the return address.
+RTS86_ALWAYS_INLINE uint16_t frameReturned(CpuCore& c, const Decoded& ret, uint16_t top,
+                                           uint16_t bp, uint16_t to) {
+  reg16(c, REG_BP) = bp;
+  reg16(c, REG_SP) = static_cast<uint16_t>(top + 4 + ret.imm);
+  return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
+}
+// The words wrap inside SS or at 1 MiB: read one by one, out of line (a tail call, so
+// that the common path keeps no registers for it).
+__attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, const Decoded& ret,
+                                                         uint16_t top) {
+  const uint32_t base = segBase(c, SEG_SS);
+  return frameReturned(c, ret, top, load16(c, base, top),
+                       load16(c, base, static_cast<uint16_t>(top + 2)));
+}
 // POP BP; RET or RET n: both words read in place where they wrap nowhere, one by one. The
 // words were most often stored a few instructions before, by the push of BP and by the
 // CALL; a read across two stores, or of a store that crosses a cache line, could not take
@@ -57,29 +72,24 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
 // keeps the compiler from merging the two).
 uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   const Decoded& ret = (&d)[1];
-  uint16_t& sp = reg16(c, REG_SP);
-  const uint16_t top = sp;
-  const uint32_t base = segBase(c, SEG_SS);
-  const uint32_t at = base + top;
+  const uint16_t top = reg16(c, REG_SP);
+  const uint32_t at = segBase(c, SEG_SS) + top;
+  if (top > 0x10000 - 4 || at + 4 > AddressSpace::kSize) [[unlikely]] {
+    return popFrameReturnWrapped(c, ret, top);
+  }
   uint16_t bp;
   uint16_t to;
-  if (top <= 0x10000 - 4 && at + 4 <= AddressSpace::kSize) [[likely]] {
-    std::memcpy(&bp, c.mem + at, 2);
-    asm("" : "+r"(bp));
-    std::memcpy(&to, c.mem + at + 2, 2);
-  } else {
-    bp = load16(c, base, top);
-    to = load16(c, base, static_cast<uint16_t>(top + 2));
-  }
-  reg16(c, REG_BP) = bp;
-  sp = static_cast<uint16_t>(top + 4 + ret.imm);
-  return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
+  std::memcpy(&bp, c.mem + at, 2);
+  asm("" : "+r"(bp));
+  std::memcpy(&to, c.mem + at + 2, 2);
+  return frameReturned(c, ret, top, bp, to);
 }
 
 // PUSH of register R (or of the immediate); CALL near: the two words stored with one look
 // at the code map where they wrap nowhere and reach no decoded code; otherwise the PUSH as
-// its own handler does it, and then the CALL's own handler.
-template <unsigned R>
+// its own handler does it, and then the CALL's own handler. `Back`: the CALL goes to its
+// own block's start, as a loop back does.
+template <unsigned R, bool Back>
 uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t v = R == kPushedImmediate ? d.imm : reg16(c, R);
   const Decoded& call = (&d)[1];
@@ -92,7 +102,7 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
     if (marks == 0) [[likely]] {
       // Both taken before the store, which could otherwise be taken to change the entry.
       uint16_t back = next(call, ip);
-      const uint16_t to = jumpTarget(call, ip);
+      const uint16_t to = Back ? static_cast<uint16_t>(ip) : jumpTarget(call, ip);
       std::memcpy(c.mem + at + 2, &v, 2);
       asm("" : "+r"(back));  // two stores (see popFrameReturn)
       std::memcpy(c.mem + at, &back, 2);
@@ -101,6 +111,7 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
       BlockLinks& links = linksAfter(call);
       c.code.keepReturnLink(returnAt, links.to[1]);
       // The stores reached no decoded code: no attention bits to look at.
+      if constexpr (Back) return loopBack(c, call, ip);
       return transferThrough<false>(c, links.to[0], to, c.budget);
     }
   }
@@ -193,9 +204,11 @@ constexpr std::array<DecodedFn, kLoadVariants> kLoadAlus =
 }
 (std::make_integer_sequence<unsigned, kLoadVariants>{});
 
-constexpr std::array<DecodedFn, 9> kPushCalls{pushCall<0>, pushCall<1>, pushCall<2>,
-                                              pushCall<3>, nullptr,     pushCall<5>,
-                                              pushCall<6>, pushCall<7>, pushCall<kPushedImmediate>};
+template <bool Back>
+constexpr std::array<DecodedFn, 9> kPushCalls{
+    pushCall<0, Back>, pushCall<1, Back>, pushCall<2, Back>,
+    pushCall<3, Back>, nullptr,           pushCall<5, Back>,
+    pushCall<6, Back>, pushCall<7, Back>, pushCall<kPushedImmediate, Back>};
 
 }  // namespace
 
@@ -243,8 +256,9 @@ DecodedFn popFrameReturnHandler() {
   return popFrameReturn;
 }
 
-DecodedFn pushCallHandler(unsigned r) {
-  return r < kPushCalls.size() ? kPushCalls[r] : nullptr;
+DecodedFn pushCallHandler(unsigned r, bool back) {
+  const auto& calls = back ? kPushCalls<true> : kPushCalls<false>;
+  return r < calls.size() ? calls[r] : nullptr;
 }
 
 }  // namespace rts86::host

@@ -124,8 +124,8 @@ bool aluFormOf(const Instruction& in, AluJumpForm& f) {
   return false;
 }
 
-// Where placeTransfers put the conditional jump `in`; false where its handler is none
-// of its forms.
+// Where placeTransfers put the transfer `in` (a conditional jump, or a CALL); false where
+// its handler is none of its forms.
 bool placeOf(const Instruction& in, JumpPlace& place) {
   const DecodedFn fn = in.entry->fn;
   if (in.forms == nullptr || fn != in.exact) return false;
@@ -218,16 +218,18 @@ DecodedFn fusePopFrameReturn(const Instruction& first, const Instruction& second
   return popFrameReturnHandler();
 }
 
-// PUSH of a register or an immediate; CALL near.
+// PUSH of a register or an immediate; CALL near, also one back to its block's start.
 DecodedFn fusePushCall(const Instruction& first, const Instruction& second) {
   const uint8_t op = first.op[0];
   const bool pushRegister = op >= 0x50 && op < 0x58 && op != 0x54;
   const bool pushImmediate = op == 0x68 || op == 0x6A;
+  JumpPlace place{};
   if (!(pushRegister || pushImmediate) || second.op[0] != 0xE8 || !unprefixedPlain(first) ||
-      !unprefixedPlain(second)) {
+      second.segment >= 0 || !placeOf(second, place)) {
     return nullptr;
   }
-  return pushCallHandler(pushRegister ? op - 0x50u : kPushedImmediate);
+  return pushCallHandler(pushRegister ? op - 0x50u : kPushedImmediate,
+                         place == JumpPlace::LastLoopingBack);
 }
 
 // MOV r16, [BP+d] (8Bh), unprefixed: what a frame's PUSH BP; MOV BP, SP takes in with it.

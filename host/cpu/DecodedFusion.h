@@ -87,8 +87,9 @@ DecodedFn pushFrameHandler();
 DecodedFn pushFrameLoadHandler();
 // POP BP, then RET or RET n.
 DecodedFn popFrameReturnHandler();
-// PUSH of register r (not SP), or of the immediate (r = kPushedImmediate), then a near CALL.
+// PUSH of register r (not SP), or of the immediate (r = kPushedImmediate), then a near CALL
+// (`back`: one to its own block's start, placed as a loop back).
 constexpr unsigned kPushedImmediate = 8;
-DecodedFn pushCallHandler(unsigned r);
+DecodedFn pushCallHandler(unsigned r, bool back);
 
 }  // namespace rts86::host

@@ -85,9 +85,11 @@ RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
 
 // Runs entry `e` as a tail call. The empty asm keeps the entry's address in a register
 // of its own, so that the jump reads the handler through it (one add and an indirect
-// jump) instead of loading the handler and moving the address separately.
+// jump) instead of loading the handler and moving the address separately, and asks for
+// `ip` in EDX, where it arrived and where the call passes it, so that the handler leaves
+// it there rather than moving it out and back.
 RTS86_ALWAYS_INLINE uint16_t runNext(CpuCore& c, const Decoded* e, uint32_t ip) {
-  asm("" : "+r"(e));
+  asm("" : "+r"(e), "+d"(ip));
   return e->fn(c, *e, ip);
 }
 
@@ -181,10 +183,10 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_
 // d.disp their bytes, d.imm = d.reg + 1): the block runs again when the budget holds all of
 // it, without a link or a lookup (it is the block running now, and a store that dropped it
 // ended it); otherwise the run loop goes on at its first instruction. A jump raises no
-// attention bits, so they need no look (see enterBlock). Giving back the entries after it
-// that did not run and taking the whole block again leaves d.imm taken from the budget.
-// The slow path is out of line (a tail call), so that the loop itself keeps no IP to
-// return.
+// attention bits, nor does a CALL whose push reached no decoded code, so they need no look
+// (see enterBlock). Giving back the entries after it that did not run and taking the whole
+// block again leaves d.imm taken from the budget. The slow path is out of line (a tail
+// call), so that the loop itself keeps no IP to return.
 uint16_t loopBackToRunLoop(CpuCore& c, const Decoded& d, uint32_t ip);
 RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip) {
   const int64_t left = c.budget - d.imm;

@@ -328,6 +328,37 @@ std::vector<PairCase> fixedCases() {
        0,
        0x0103,
        true},
+      // call F; hlt; F: dec cx; jz R; push ax; call F (back to its block's start); pop dx;
+      // R: ret: with CX 2 the CALL inside F runs once, the second F returns at once
+      {"PushThenCallBackToTheBlockStart",
+       {0xE8, 0x01, 0x00, 0xF4, 0x49, 0x74, 0x05, 0x50, 0xE8, 0xF9, 0xFF, 0x5A, 0xC3},
+       4,
+       2},
+      // the same with SP 3: the first CALL pushes at 0001h, F's PUSH wraps at FFFFh (the pair
+      // then runs apart), the CALL back pushes at FFFDh
+      {"PushWrapsThenCallBack",
+       {0xE8, 0x01, 0x00, 0xF4, 0x49, 0x74, 0x05, 0x50, 0xE8, 0xF9, 0xFF, 0x5A, 0xC3},
+       4,
+       2,
+       0x0003},
+      // the same with SP 5: F's PUSH goes to 0001h, the CALL back's push wraps at FFFFh
+      {"PushThenCallBackWraps",
+       {0xE8, 0x01, 0x00, 0xF4, 0x49, 0x74, 0x05, 0x50, 0xE8, 0xF9, 0xFF, 0x5A, 0xC3},
+       4,
+       2,
+       0x0005},
+      // mov ax, 0F4F4h; call F; (0106h:) four bytes the stack takes; F (010Ah): dec cx; jz R;
+      // push ax; call F; pop dx; R: ret, the stack in the code from SP 010Ah: the CALL back
+      // pushes its return address over the first CALL's bytes (decoded), which drops F's
+      // block too; F runs again decoded anew, and the last RET goes to the AX pushed at
+      // 0106h ("hlt; hlt")
+      {"CallBackStoresIntoDecodedCode",
+       {0xB8, 0xF4, 0xF4, 0xE8, 0x04, 0x00, 0xF4, 0xF4, 0xF4, 0xF4, 0x49, 0x74, 0x05, 0x50, 0xE8,
+        0xF9, 0xFF, 0x5A, 0xC3},
+       10,
+       2,
+       0x010A,
+       true},
   };
 }
 
