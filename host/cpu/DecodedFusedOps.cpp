@@ -67,9 +67,8 @@ __attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, const Decod
 }
 // POP BP; RET or RET n: both words read in place where they wrap nowhere, one by one. The
 // words were most often stored a few instructions before, by the push of BP and by the
-// CALL; a read across two stores, or of a store that crosses a cache line, could not take
-// the stored values on the way and would wait until they reach the cache (the empty asm
-// keeps the compiler from merging the two).
+// CALL; one read across the two stores could not take their values on the way and would
+// wait until they reach the cache (the empty asm keeps the compiler from merging the two).
 uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
   const Decoded& ret = (&d)[1];
   const uint16_t top = reg16(c, REG_SP);
@@ -104,7 +103,7 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
       uint16_t back = next(call, ip);
       const uint16_t to = Back ? static_cast<uint16_t>(ip) : jumpTarget(call, ip);
       std::memcpy(c.mem + at + 2, &v, 2);
-      asm("" : "+r"(back));  // two stores (see popFrameReturn)
+      asm("" : "+r"(back));  // stored word by word, as every later read takes them
       std::memcpy(c.mem + at, &back, 2);
       const auto returnAt = static_cast<uint16_t>(top - 4);
       sp = returnAt;
