@@ -39,7 +39,8 @@ void* CodeCache::allocate(size_t bytes) {
 }
 
 const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                            const Decoded& end, const DecodedFn* exact, uint32_t sideExits) {
+                            const Decoded& end, const DecodedFn* exact, uint32_t sideExits,
+                            std::span<const CodeRange> borrowed) {
   const size_t exactBytes = exact != nullptr ? sizeof(DecodedFn) * count : 0;
   const unsigned links = 1 + static_cast<unsigned>(std::popcount(sideExits));
   const size_t size =
@@ -68,8 +69,18 @@ const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count,
     for (uint32_t k = start; k < entries[i].end; ++k) map_[at + k] = 1;
     start = entries[i].end;
   }
-  for (uint32_t page = at >> kPageBits; page <= (at + bytes - 1) >> kPageBits; ++page) {
-    pageBlocks_[page].push_back(b);
+  const uint32_t firstPage = at >> kPageBits;
+  const uint32_t lastPage = (at + bytes - 1) >> kPageBits;
+  for (uint32_t page = firstPage; page <= lastPage; ++page) pageBlocks_[page].push_back(b);
+  for (const CodeRange& r : borrowed) {
+    std::memset(map_ + r.linear, 1, r.length);
+    for (uint32_t page = r.linear >> kPageBits; page <= (r.linear + r.length - 1) >> kPageBits;
+         ++page) {
+      auto& blocks = pageBlocks_[page];
+      const bool listed =
+          (page >= firstPage && page <= lastPage) || (!blocks.empty() && blocks.back() == b);
+      if (!listed) blocks.push_back(b);
+    }
   }
   auto& page = lookup_[at >> kPageBits];
   if (page == nullptr) page = std::make_unique<Block*[]>(kPageSize);

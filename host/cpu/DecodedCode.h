@@ -17,7 +17,9 @@
 // Stores: the bytes of decoded instructions are marked in the address space's code map;
 // a store to a marked byte (the CPU's own, or a write through AddressSpace) drops every
 // block on that 256-byte page and raises attention::CODE_CHANGED, so the running block
-// ends after the storing instruction and the store takes effect from the next one.
+// ends after the storing instruction and the store takes effect from the next one. A
+// block that runs the epilogue at a side exit's target itself (DecodedFusion.h) depends on
+// those bytes too: they are marked, and the block is listed on their page.
 //
 // Memory: the lookup takes 2 KiB for each 256-byte page code has started on (8 MiB at
 // most), the blocks at most kBlockBytesLimit (16 MiB: 32 bytes a block, 16 each of its
@@ -29,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "machine/AddressSpace.h"
@@ -93,6 +96,12 @@ struct BlockLinks {
 };
 static_assert(sizeof(BlockLinks) == sizeof(Decoded));
 
+// Bytes outside a block that it depends on: from `linear`, `length` of them.
+struct CodeRange {
+  uint32_t linear;
+  uint32_t length;
+};
+
 // What an unused link holds: a block no address matches.
 inline constexpr Block kNoBlock{kDroppedBlock, 0, 0, 0, nullptr, 0};
 inline constexpr BlockLinks kNoLinks{{&kNoBlock, &kNoBlock}};
@@ -129,10 +138,12 @@ class CodeCache final : public CodeWriteObserver {
     return page == nullptr ? nullptr : page[at & (kPageSize - 1)];
   }
   // Keeps the `count` entries decoded from `at` as its block, followed by `end` (emptying
-  // the cache first when it is full), marks their bytes, and returns the block. `exact`:
-  // the handlers with their flags, where some entries have quiet or fused ones (or nullptr).
+  // the cache first when it is full), marks their bytes and those of `borrowed`, and
+  // returns the block. `exact`: the handlers with their flags, where some entries have
+  // quiet or fused ones (or nullptr).
   const Block* add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                   const Decoded& end, const DecodedFn* exact, uint32_t sideExits);
+                   const Decoded& end, const DecodedFn* exact, uint32_t sideExits,
+                   std::span<const CodeRange> borrowed = {});
 
   // Drops the blocks on every page of the range that holds decoded bytes of it.
   void codeWritten(uint32_t linear, uint32_t length) override;

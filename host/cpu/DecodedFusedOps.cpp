@@ -50,38 +50,41 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   return proceed<false>(c, (&d)[1], ip);
 }
 
-// POP BP; RET or RET n with the words popped: BP, then the return address.
-RTS86_ALWAYS_INLINE uint16_t frameReturned(CpuCore& c, const Decoded& ret, uint16_t top,
-                                           uint16_t bp, uint16_t to) {
+// POP BP; RET `release` with the words popped: BP, then the return address.
+RTS86_ALWAYS_INLINE uint16_t frameReturned(CpuCore& c, uint16_t release, uint16_t top, uint16_t bp,
+                                           uint16_t to) {
   reg16(c, REG_BP) = bp;
-  reg16(c, REG_SP) = static_cast<uint16_t>(top + 4 + ret.imm);
+  reg16(c, REG_SP) = static_cast<uint16_t>(top + 4 + release);
   return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
 }
 // The words wrap inside SS or at 1 MiB: read with the wrap, out of line (a tail call, so
 // that the common path keeps no registers for it).
-__attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, const Decoded& ret,
+__attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, uint16_t release,
                                                          uint16_t top) {
   const uint32_t base = segBase(c, SEG_SS);
-  return frameReturned(c, ret, top, load16(c, base, top),
+  return frameReturned(c, release, top, load16(c, base, top),
                        load16(c, base, static_cast<uint16_t>(top + 2)));
 }
-// POP BP; RET or RET n: both words read in place where they wrap nowhere, one by one. The
-// words were most often stored a few instructions before, by the push of BP and by the
-// CALL; one read across the two stores could not take their values on the way and would
-// wait until they reach the cache (the empty asm keeps the compiler from merging the two).
-uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
-  const Decoded& ret = (&d)[1];
+// POP BP; RET `release`: both words read in place where they wrap nowhere, one by one.
+// The words were most often stored a few instructions before, by the push of BP and by
+// the CALL; one read across the two stores could not take their values on the way and
+// would wait until they reach the cache (the empty asm keeps the compiler from merging
+// the two).
+RTS86_ALWAYS_INLINE uint16_t popFrameAndReturn(CpuCore& c, uint16_t release) {
   const uint16_t top = reg16(c, REG_SP);
   const uint32_t at = segBase(c, SEG_SS) + top;
   if (top > 0x10000 - 4 || at + 4 > AddressSpace::kSize) [[unlikely]] {
-    return popFrameReturnWrapped(c, ret, top);
+    return popFrameReturnWrapped(c, release, top);
   }
   uint16_t bp;
   uint16_t to;
   std::memcpy(&bp, c.mem + at, 2);
   asm("" : "+r"(bp));
   std::memcpy(&to, c.mem + at + 2, 2);
-  return frameReturned(c, ret, top, bp, to);
+  return frameReturned(c, release, top, bp, to);
+}
+uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
+  return popFrameAndReturn(c, (&d)[1].imm);
 }
 
 // PUSH of register R (or of the immediate); CALL near: the two words stored with one look
@@ -253,6 +256,10 @@ DecodedFn pushFrameLoadHandler() {
 
 DecodedFn popFrameReturnHandler() {
   return popFrameReturn;
+}
+
+uint16_t returnFromFrame(CpuCore& c, uint16_t release) {
+  return popFrameAndReturn(c, release);
 }
 
 DecodedFn pushCallHandler(unsigned r, bool back) {

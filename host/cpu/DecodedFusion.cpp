@@ -19,12 +19,14 @@ struct Instruction {
   DecodedFn exact;              // its handler with every flag
   const FlagUse* use;           // its handlers without flags, or with CF alone
   const TransferForms* forms;   // a transfer's placed handlers, or nullptr
+  uint16_t epilogue;            // a side exit's epilogue (see fusePairs), or kNoEpilogue
   DecodedFn decoded = nullptr;  // what its bytes decode to
 };
 
 Instruction instructionAt(const DecoderTable& decoders, const uint8_t* bytes, const Decoded& entry,
-                          DecodedFn exact, const FlagUse& use, const TransferForms* forms) {
-  Instruction in{bytes, segmentOfPrefix(bytes[0]), &entry, exact, &use, forms};
+                          DecodedFn exact, const FlagUse& use, const TransferForms* forms,
+                          uint16_t epilogue) {
+  Instruction in{bytes, segmentOfPrefix(bytes[0]), &entry, exact, &use, forms, epilogue};
   unsigned prefixBytes = 0;
   if (in.segment >= 0) {
     ++in.op;
@@ -160,12 +162,16 @@ bool flagsLeft(const Instruction& in, Computed& flags) {
   return true;
 }
 
-// An operation with every flag, then a conditional jump (70h-7Fh).
+// An operation with every flag, then a conditional jump (70h-7Fh); a side exit to an
+// epilogue runs it.
 DecodedFn fuseAluJump(const Instruction& first, const Instruction& second) {
   AluJumpForm f{};
   if (!plain(first) || !aluFormOf(first, f)) return nullptr;
   if (second.op[0] < 0x70 || second.op[0] >= 0x80 || !placeOf(second, f.place)) return nullptr;
   f.condition = second.op[0] - 0x70u;
+  if (f.place == JumpPlace::Inside && second.epilogue != kNoEpilogue) {
+    f.place = JumpPlace::InsideToEpilogue;
+  }
   return aluJumpHandler(f);
 }
 
@@ -243,7 +249,9 @@ using Fuser = DecodedFn (*)(const Instruction& first, const Instruction& second)
 constexpr Fuser kPatterns[] = {fuseAluJump,  fuseCarryChain,     fuseLoadAlu,
                                fusePushCall, fusePopFrameReturn, fusePushFrame};
 constexpr unsigned kNoPattern = sizeof(kPatterns) / sizeof(kPatterns[0]);
+constexpr unsigned kAluJumpPattern = 0;
 constexpr unsigned kPushFramePattern = 5;
+static_assert(kPatterns[kAluJumpPattern] == fuseAluJump);
 static_assert(kPatterns[kPushFramePattern] == fusePushFrame);
 
 struct Match {
@@ -264,13 +272,15 @@ bool fusePairs(const DecoderTable& decoders, const uint8_t* code,
                std::array<Decoded, kMaxBlockInstructions>& entries,
                const std::array<FlagUse, kMaxBlockInstructions>& uses,
                const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
-               const std::array<DecodedFn, kMaxBlockInstructions>& exact, unsigned count) {
+               const std::array<DecodedFn, kMaxBlockInstructions>& exact,
+               const Epilogues& epilogues, unsigned count, uint32_t& toEpilogue) {
+  toEpilogue = 0;
   if (count < 2) return false;
   std::array<Instruction, kMaxBlockInstructions> instructions;
   unsigned start = 0;
   for (unsigned i = 0; i < count; ++i) {
-    instructions[i] =
-        instructionAt(decoders, code + start, entries[i], exact[i], uses[i], forms[i]);
+    instructions[i] = instructionAt(decoders, code + start, entries[i], exact[i], uses[i], forms[i],
+                                    epilogues[i]);
     start = entries[i].end;
   }
   std::array<Match, kMaxBlockInstructions> matches;
@@ -289,6 +299,10 @@ bool fusePairs(const DecoderTable& decoders, const uint8_t* code,
   for (unsigned i = 0; i < count; ++i) {
     if (!taken[i]) continue;
     entries[i].fn = matches[i].fn;
+    if (matches[i].pattern == kAluJumpPattern && epilogues[i + 1] != kNoEpilogue) {
+      entries[i + 1].reg = static_cast<uint8_t>(epilogues[i + 1] / 2);
+      toEpilogue |= 1u << (i + 1);
+    }
     // A frame's set-up takes in a load from the frame after it that no pair has taken.
     if (matches[i].pattern == kPushFramePattern && i + 2 < count && !taken[i + 2] &&
         loadsFromFrame(instructions[i + 2])) {

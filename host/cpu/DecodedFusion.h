@@ -27,17 +27,35 @@ namespace rts86::host {
 // `uses` their flag use; `decoders` decodes an instruction again, to tell that an entry is
 // what its bytes say.
 // Returns whether any pair was fused.
+//
+// `epilogues`: for each entry that is a side exit, what its target holds where that is a
+// frame's epilogue, POP BP; RET or RET n (n even, below 512), as the same linear address
+// wherever the block runs from (no IP wrap on the way there): the bytes the RET releases;
+// kNoEpilogue otherwise. A compare and its side exit to one take the handler that runs
+// the epilogue itself when the jump is taken: the jump's entry then holds half those bytes
+// in its reg field, and its bit is set in `toEpilogue` (the block depends on the
+// epilogue's bytes).
+constexpr uint16_t kNoEpilogue = 0xFFFF;
+using Epilogues = std::array<uint16_t, kMaxBlockInstructions>;
 bool fusePairs(const DecoderTable& decoders, const uint8_t* code,
                std::array<Decoded, kMaxBlockInstructions>& entries,
                const std::array<FlagUse, kMaxBlockInstructions>& uses,
                const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
-               const std::array<DecodedFn, kMaxBlockInstructions>& exact, unsigned count);
+               const std::array<DecodedFn, kMaxBlockInstructions>& exact,
+               const Epilogues& epilogues, unsigned count, uint32_t& toEpilogue);
 
 // ---- The fused handlers (DecodedFusedOps.cpp) ---------------------------------------
 
 // Where a conditional jump is in its block (see placeTransfers): the last entry or one
-// inside (a side exit), going elsewhere or back to the block's first instruction.
-enum class JumpPlace : uint8_t { Last, Inside, LastLoopingBack, InsideLoopingBack };
+// inside (a side exit), going elsewhere or back to the block's first instruction. A fused
+// pair also has a side exit to a frame's epilogue (see kNoEpilogue), which it runs itself.
+enum class JumpPlace : uint8_t {
+  Last,
+  Inside,
+  LastLoopingBack,
+  InsideLoopingBack,
+  InsideToEpilogue
+};
 
 // The operations fused with a conditional jump after them, and the shape of their
 // operands: the rm operand and an immediate, the rm operand and the reg register, the reg
@@ -87,6 +105,9 @@ DecodedFn pushFrameHandler();
 DecodedFn pushFrameLoadHandler();
 // POP BP, then RET or RET n.
 DecodedFn popFrameReturnHandler();
+// POP BP; RET `release` (as a block's entry that the budget has taken both from): a
+// frame's epilogue run from a side exit to it.
+uint16_t returnFromFrame(CpuCore& c, uint16_t release);
 // PUSH of register r (not SP), or of the immediate (r = kPushedImmediate), then a near CALL
 // (`back`: one to its own block's start, placed as a loop back).
 constexpr unsigned kPushedImmediate = 8;

@@ -186,6 +186,38 @@ void useClearCarry(const uint8_t* bytes, Decoded& d, FlagUse& use, bool& carryCl
   carryClear = use.clearsCarry || (carryClear && keepsCarry);
 }
 
+// The epilogue at the target of each side exit of the block at `at`, reached at `ip` (see
+// fusePairs), and for each its bytes.
+Epilogues findEpilogues(const CpuCore& c, const std::array<Decoded, kMaxBlockInstructions>& entries,
+                        const std::array<const TransferForms*, kMaxBlockInstructions>& forms,
+                        unsigned count, uint32_t at, uint16_t ip,
+                        std::array<CodeRange, kMaxBlockInstructions>& bytes) {
+  Epilogues epilogues;
+  epilogues.fill(kNoEpilogue);
+  for (unsigned i = 0; i + 1 < count; ++i) {
+    if (forms[i] == nullptr || entries[i].fn != forms[i]->inside) continue;
+    // From the block's first byte: the same for every IP the block runs from, as long as
+    // the IP does not wrap on the way.
+    const int32_t distance = entries[i].end + static_cast<int16_t>(entries[i].imm);
+    const int64_t to = int64_t{ip} + distance;
+    const int64_t linear = int64_t{at} + distance;
+    if (to < 0 || to > kDecodedIpLimit - 4 || linear < 0 || linear + 4 > kDecodedLinearLimit) {
+      continue;
+    }
+    const uint8_t* p = c.mem + linear;
+    const uint16_t release = word(p + 2);
+    if (p[0] != 0x5D) continue;
+    if (p[1] == 0xC3) {
+      epilogues[i] = 0;
+      bytes[i] = CodeRange{static_cast<uint32_t>(linear), 2};
+    } else if (p[1] == 0xC2 && release % 2 == 0 && release < 512) {
+      epilogues[i] = release;
+      bytes[i] = CodeRange{static_cast<uint32_t>(linear), 4};
+    }
+  }
+  return epilogues;
+}
+
 }  // namespace
 
 const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
@@ -211,12 +243,22 @@ const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
   const uint32_t sideExitMask = placeTransfers(entries, forms, count);
   std::array<DecodedFn, kMaxBlockInstructions> exact;
   const bool quieted = dropDeadFlags(entries, uses, count, exact);
-  const bool fused = fusePairs(c.decoders, c.mem + at, entries, uses, forms, exact, count);
+  std::array<CodeRange, kMaxBlockInstructions> epilogueBytes;
+  const Epilogues epilogues = findEpilogues(c, entries, forms, count, at, ip, epilogueBytes);
+  uint32_t toEpilogue = 0;
+  const bool fused =
+      fusePairs(c.decoders, c.mem + at, entries, uses, forms, exact, epilogues, count, toEpilogue);
+  std::array<CodeRange, kMaxBlockInstructions> borrowed;
+  unsigned borrowedCount = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    if ((toEpilogue >> i) & 1u) borrowed[borrowedCount++] = epilogueBytes[i];
+  }
   // An interpreted last entry has no length of its own: the block's bytes end before it.
   Decoded end = endEntry();
   end.end = static_cast<uint8_t>(offset);
   return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, end,
-                    quieted || fused ? exact.data() : nullptr, sideExitMask);
+                    quieted || fused ? exact.data() : nullptr, sideExitMask,
+                    std::span<const CodeRange>(borrowed.data(), borrowedCount));
 }
 
 }  // namespace rts86::host

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/cpu/CpuCore.h"
+#include "host/cpu/DecodedFusion.h"
 #include "tests/cpu/CpuFixture.h"
 
 namespace rts86::host::test {
@@ -359,6 +360,40 @@ std::vector<PairCase> fixedCases() {
        2,
        0x010A,
        true},
+      // jmp +1; hlt; (0103h:) cmp ax, 9; jb E; inc dx; hlt; E: pop bp; ret: taken, the
+      // epilogue run by the pair (BP 0106h, back to the HLT at 0102h)
+      {"CompareSideExitToEpilogue",
+       {0xEB, 0x01, 0xF4, 0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC3},
+       3},
+      // the same, E: pop bp; ret 4
+      {"CompareSideExitToEpilogueReleasing",
+       {0xEB, 0x01, 0xF4, 0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC2, 0x04, 0x00},
+       3},
+      // the same with cmp ax, 2: not taken
+      {"CompareSideExitToEpilogueNotTaken",
+       {0xEB, 0x01, 0xF4, 0x3D, 0x02, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC2, 0x04, 0x00},
+       3},
+      // the same with SP FFFEh: the epilogue's words wrap inside SS
+      {"CompareSideExitToEpilogueAcrossTheWrap",
+       {0xEB, 0x01, 0xF4, 0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC3},
+       3,
+       0,
+       0xFFFE},
+      // jmp +1; hlt; (0103h:) X: dec ax; cmp ax, 6; jb E; mov byte [cs:0116h], 4; jmp X;
+      // nop x3; E (0114h): pop bp; ret 2: the first turn rewrites the epilogue the block was
+      // decoded with to ret 4, the second takes the jump to it
+      {"EpilogueRewrittenBeforeItsSideExit",
+       {0xEB, 0x01, 0xF4, 0x48, 0x3D, 0x06, 0x00, 0x72, 0x0B, 0x2E, 0xC6, 0x06,
+        0x16, 0x01, 0x04, 0xEB, 0xF2, 0x90, 0x90, 0x90, 0x5D, 0xC2, 0x02, 0x00},
+       3,
+       1},
+      // jmp +1; hlt; (0103h:) mov byte [cs:0112h], 4; cmp ax, 9; jb E; inc dx; hlt;
+      // E (0110h): pop bp; ret 2: the block rewrites its own side exit's epilogue first
+      {"EpilogueRewrittenInItsBlock",
+       {0xEB, 0x01, 0xF4, 0x2E, 0xC6, 0x06, 0x12, 0x01, 0x04, 0x3D,
+        0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC2, 0x02, 0x00},
+       3,
+       1},
   };
 }
 
@@ -392,6 +427,72 @@ struct PairName {
 INSTANTIATE_TEST_SUITE_P(Pairs, FusedPairTest, ::testing::ValuesIn(fixedCases()), PairName());
 INSTANTIATE_TEST_SUITE_P(Conditions, FusedPairTest, ::testing::ValuesIn(conditionCases()),
                          PairName());
+
+// A compare and its side exit to a frame's epilogue take the handler that runs the
+// epilogue, only where the target holds one.
+TEST(FusedEpilogueTest, SideExitToAnEpilogueRunsIt) {
+  const struct {
+    std::vector<uint8_t> code;  // at 0100h: cmp ax, 9; jb +2; inc dx; hlt; then the target
+    bool runsEpilogue;
+  } kCases[] = {
+      {{0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC3}, true},
+      {{0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC2, 0xFE, 0x01}, true},
+      {{0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC2, 0x03, 0x00}, false},  // odd
+      {{0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5D, 0xC2, 0x00, 0x02}, false},  // 512
+      {{0x3D, 0x09, 0x00, 0x72, 0x02, 0x42, 0xF4, 0x5B, 0xC3}, false},              // pop bx
+  };
+  const DecodedFn toEpilogue = aluJumpHandler(
+      {FusedAlu::Cmp, AluShape::RmImm, true, kRegisterForm, 2, JumpPlace::InsideToEpilogue});
+  const DecodedFn inside =
+      aluJumpHandler({FusedAlu::Cmp, AluShape::RmImm, true, kRegisterForm, 2, JumpPlace::Inside});
+  ASSERT_NE(toEpilogue, nullptr);
+  for (const auto& k : kCases) {
+    AddressSpace space;
+    Cpu cpu{space};
+    for (size_t i = 0; i < k.code.size(); ++i) {
+      space.write8(kCodeSeg, static_cast<uint16_t>(kCodeStart + i), k.code[i]);
+    }
+    CpuCore core{space, cpu};
+    const Block* b = decodeBlock(core, AddressSpace::linear(kCodeSeg, kCodeStart), kCodeStart);
+    EXPECT_EQ(b->entries()[0].fn, k.runsEpilogue ? toEpilogue : inside);
+  }
+}
+
+// The block decoded at CS 1000h, IP 0103h with a side exit back to an epilogue at 00F3h runs
+// again from CS 1010h, IP 0003h: there the jump's target wraps to FFF3h, another linear
+// address, which holds inc si; hlt.
+TEST(FusedEpilogueTest, ATargetThatWrapsFromAnotherIpIsNotTheEpilogue) {
+  AddressSpace space;
+  Cpu cpu{space};
+  // 00F3h: pop bp; ret ... 0102h: hlt; cmp ax, 9; jb 00F3h (-15h); hlt
+  const std::vector<uint8_t> code = {0xF4, 0x3D, 0x09, 0x00, 0x72, 0xEB, 0xF4};
+  for (size_t i = 0; i < code.size(); ++i) {
+    space.write8(kCodeSeg, static_cast<uint16_t>(0x0102 + i), code[i]);
+  }
+  space.write8(kCodeSeg, 0x00F3, 0x5D);
+  space.write8(kCodeSeg, 0x00F4, 0xC3);
+  constexpr uint16_t kOtherSeg = kCodeSeg + 0x10;
+  space.write8(kOtherSeg, 0xFFF3, 0x46);  // inc si
+  space.write8(kOtherSeg, 0xFFF4, 0xF4);  // hlt
+  space.write16(kStackSeg, kStackTop, 0x0106);
+  space.write16(kStackSeg, kStackTop + 2, 0x0102);
+  Registers& r = cpu.regs();
+  r.ss() = kStackSeg;
+  r.sp() = kStackTop;
+  r.ax() = 7;
+  r.cs() = kCodeSeg;
+  r.ip = 0x0103;
+  ASSERT_EQ(cpu.run(100).reason, StopReason::Halted);
+  EXPECT_EQ(r.ip, 0x0103);  // after the HLT at 0102h, back from the epilogue
+  EXPECT_EQ(r.bp(), 0x0106);
+  r.cs() = kOtherSeg;
+  r.ip = 0x0003;
+  const RunResult second = cpu.run(100);
+  ASSERT_EQ(second.reason, StopReason::Halted);
+  EXPECT_EQ(second.ip, 0xFFF4);
+  EXPECT_EQ(r.si(), 1);
+  EXPECT_EQ(r.sp(), kStackTop + 4);
+}
 
 // While TF is set each instruction of a pair traps on its own, also where the pair's
 // block was decoded (and fused) before.
