@@ -71,9 +71,10 @@ RTS86_ALWAYS_INLINE uint16_t subFlagsPortable(T a, T b, uint32_t borrow) {
 // LAHF takes SF ZF AF PF CF, SETO takes OF. A third of the cost of computing them.
 #define RTS86_HOST_FLAGS 1
 
+// LAHF's byte is taken whole: its bit 1, always set, comes with the six flags. Every reader
+// of the arithmetic flags takes its bits by mask, and FLAGS keeps bit 1 set anyway.
 RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
-  constexpr uint32_t kLahfFlags = flag::SF | flag::ZF | flag::AF | flag::PF | flag::CF;
-  return static_cast<uint16_t>(((ax >> 8) & kLahfFlags) | (uint32_t{of} << 11));
+  return static_cast<uint16_t>(static_cast<uint8_t>(ax >> 8) | (uint32_t{of} << 11));
 }
 
 // One host instruction `op` (add, sub, inc, dec, and with CF loaded from `carry` first,

@@ -12,16 +12,23 @@ namespace {
 
 #ifdef RTS86_HOST_FLAGS
 
+// The host's flags carry LAHF's bit 1 along: only the six are compared.
+uint16_t arithmetic(uint16_t flags) {
+  return flags & flag::ARITHMETIC;
+}
+
 TEST(HostFlagsTest, ByteAdditionAndSubtractionMatchThePortableFormulas) {
   for (unsigned a = 0; a < 256; ++a) {
     for (unsigned b = 0; b < 256; ++b) {
       for (uint32_t carry = 0; carry < 2; ++carry) {
         const auto x = static_cast<uint8_t>(a), y = static_cast<uint8_t>(b);
         uint8_t sum = x, difference = x;
-        ASSERT_EQ(addOnHost<uint8_t>(sum, y, carry), addFlagsPortable<uint8_t>(x, y, carry))
+        ASSERT_EQ(arithmetic(addOnHost<uint8_t>(sum, y, carry)),
+                  addFlagsPortable<uint8_t>(x, y, carry))
             << a << " + " << b << " + " << carry;
         ASSERT_EQ(sum, static_cast<uint8_t>(a + b + carry));
-        ASSERT_EQ(subOnHost<uint8_t>(difference, y, carry), subFlagsPortable<uint8_t>(x, y, carry))
+        ASSERT_EQ(arithmetic(subOnHost<uint8_t>(difference, y, carry)),
+                  subFlagsPortable<uint8_t>(x, y, carry))
             << a << " - " << b << " - " << carry;
         ASSERT_EQ(difference, static_cast<uint8_t>(a - b - carry));
       }
@@ -37,10 +44,12 @@ TEST(HostFlagsTest, WordAdditionAndSubtractionMatchThePortableFormulas) {
                             0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF};
   auto check = [](uint16_t x, uint16_t y, uint32_t carry) {
     uint16_t sum = x, difference = x;
-    ASSERT_EQ(addOnHost<uint16_t>(sum, y, carry), addFlagsPortable<uint16_t>(x, y, carry))
+    ASSERT_EQ(arithmetic(addOnHost<uint16_t>(sum, y, carry)),
+              addFlagsPortable<uint16_t>(x, y, carry))
         << x << " + " << y << " + " << carry;
     ASSERT_EQ(sum, static_cast<uint16_t>(x + y + carry));
-    ASSERT_EQ(subOnHost<uint16_t>(difference, y, carry), subFlagsPortable<uint16_t>(x, y, carry))
+    ASSERT_EQ(arithmetic(subOnHost<uint16_t>(difference, y, carry)),
+              subFlagsPortable<uint16_t>(x, y, carry))
         << x << " - " << y << " - " << carry;
     ASSERT_EQ(difference, static_cast<uint16_t>(x - y - carry));
     ASSERT_EQ(szpOnHost<uint16_t>(x), szpFlags<uint16_t>(x)) << x;
