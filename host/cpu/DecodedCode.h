@@ -57,7 +57,8 @@ struct Decoded {
   uint8_t end;
   // The reg field: a register, or the operation of a group; the register operand of the
   // rm field. A register operand is a word register's number or a byte register's offset
-  // in the register file (operandField, DecodedOperands.h).
+  // in the register file (operandField, DecodedOperands.h). For a side exit to a frame's
+  // epilogue that its pair runs: half the bytes the epilogue's RET releases (fusePairs).
   uint8_t reg;
   uint8_t rm;
   uint8_t seg;  // the memory operand's segment (ES CS SS DS: 0-3)
