@@ -49,7 +49,7 @@ uint16_t jmpShort(CpuCore& c, uint16_t ip) {
 }
 uint16_t jmpFar(CpuCore& c, uint16_t ip) {
   const uint16_t target = fetch16(c, ip);
-  c.regs.cs() = fetch16(c, ip);
+  setSegment(c, SEG_CS, fetch16(c, ip));
   return target;
 }
 uint16_t callNear(CpuCore& c, uint16_t ip) {
@@ -62,7 +62,7 @@ uint16_t callFar(CpuCore& c, uint16_t ip) {
   const uint16_t cs = fetch16(c, ip);
   push16(c, c.regs.cs());
   push16(c, ip);
-  c.regs.cs() = cs;
+  setSegment(c, SEG_CS, cs);
   return target;
 }
 
@@ -79,7 +79,7 @@ uint16_t retFar(CpuCore& c, uint16_t ip) {
   uint16_t release = 0;
   if constexpr (WithImmediate) release = fetch16(c, ip);
   const uint16_t target = pop16(c);
-  c.regs.cs() = pop16(c);
+  setSegment(c, SEG_CS, pop16(c));
   reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + release);
   return target;
 }
@@ -120,7 +120,7 @@ uint16_t groupFF(CpuCore& c, uint16_t ip) {
         push16(c, c.regs.cs());
         push16(c, ip);
       }
-      c.regs.cs() = cs;
+      setSegment(c, SEG_CS, cs);
       return target;
     }
     case 6: {

@@ -99,7 +99,9 @@ void Cpu::requestStop() {
 }
 
 void Cpu::raiseInterrupt(uint8_t vector) {
-  loadFlags(*core_, core_->regs.flags);  // outside run() the register file holds all
+  // Outside run() (and in a host entry) the register file holds all.
+  loadFlags(*core_, core_->regs.flags);
+  takeUpSegmentBases(*core_);
   deliverThroughVector(*core_, vector);
 }
 

@@ -10,7 +10,10 @@
 //   - the six arithmetic flags: in CpuCore::arith, written whole by most ALU results;
 //     regs.flags holds the others. materialiseFlags() merges them into regs.flags (for
 //     PUSHF, an interrupt frame, a host entry, the end of a run), loadFlags() splits.
-// Outside run(), regs holds everything.
+// Outside run(), regs holds everything. The segment bases are kept shifted in
+// CpuCore::segBases, so that a memory access takes its base with one load: every segment
+// load the CPU makes sets both (setSegment), and they are taken up again from regs.seg
+// where something else may have loaded one (the start of a run, a host entry's call).
 //
 // Memory is reached through the raw byte array. A word access takes the fast path (one
 // unaligned load or store) unless its offset is FFFFh (the high byte then comes from
@@ -97,7 +100,8 @@ struct CpuCore {
   CpuCore(AddressSpace& space, Cpu& cpu);
 
   Registers regs;
-  uint16_t arith = 0;  // CF PF AF ZF SF OF while running (see above)
+  std::array<uint32_t, 4> segBases{};  // ES CS SS DS shifted, while running (see above)
+  uint16_t arith = 0;                  // CF PF AF ZF SF OF while running (see above)
   uint8_t* const mem;
   const uint8_t* const codeMap;  // nonzero at the bytes of decoded instructions
 
@@ -157,7 +161,23 @@ RTS86_ALWAYS_INLINE T& reg(CpuCore& c, unsigned r) {
 }
 
 RTS86_ALWAYS_INLINE uint32_t segBase(const CpuCore& c, unsigned seg) {
-  return uint32_t{c.regs.seg[seg]} << 4;
+  return c.segBases[seg];
+}
+// Loads segment register `seg` with `v`, and its base.
+RTS86_ALWAYS_INLINE void setSegment(CpuCore& c, unsigned seg, uint16_t v) {
+  c.regs.seg[seg] = v;
+  c.segBases[seg] = uint32_t{v} << 4;
+}
+// The four segment registers at once, to tell whether something else loaded one.
+RTS86_ALWAYS_INLINE uint64_t segmentsAsLoaded(const CpuCore& c) {
+  uint64_t v;
+  static_assert(sizeof c.regs.seg == sizeof(uint64_t));
+  std::memcpy(&v, c.regs.seg.data(), sizeof v);
+  return v;
+}
+// The bases from regs.seg, after something other than the CPU may have loaded them.
+RTS86_ALWAYS_INLINE void takeUpSegmentBases(CpuCore& c) {
+  for (unsigned s = 0; s < c.segBases.size(); ++s) c.segBases[s] = uint32_t{c.regs.seg[s]} << 4;
 }
 
 // A flag as the instruction sees it: arithmetic ones from arith, the others from FLAGS.
@@ -298,11 +318,11 @@ RTS86_ALWAYS_INLINE void popInterruptFrame(CpuCore& c) {
     std::memcpy(frame.data(), c.mem + lin, 6);
     sp = static_cast<uint16_t>(sp + 6);
     c.regs.ip = frame[0];
-    c.regs.cs() = frame[1];
+    setSegment(c, SEG_CS, frame[1]);
     loadFlags(c, frame[2]);
   } else {
     c.regs.ip = pop16(c);
-    c.regs.cs() = pop16(c);
+    setSegment(c, SEG_CS, pop16(c));
     loadFlags(c, pop16(c));
   }
   if (c.regs.flags & flag::TF) c.attentionBits |= attention::RECHECK;
@@ -354,7 +374,7 @@ RTS86_ALWAYS_INLINE void pushInterruptFrame(CpuCore& c, uint16_t flags) {
 RTS86_ALWAYS_INLINE void enterThroughVector(CpuCore& c, uint32_t raw) {
   c.regs.flags &= static_cast<uint16_t>(~(flag::IF | flag::TF));
   c.regs.ip = static_cast<uint16_t>(raw);
-  c.regs.cs() = static_cast<uint16_t>(raw >> 16);
+  setSegment(c, SEG_CS, static_cast<uint16_t>(raw >> 16));
 }
 
 // Pushes FLAGS, CS and regs.ip, clears IF and TF, and loads CS:IP from `raw`.
@@ -381,7 +401,11 @@ void afterUnusualEntryCall(CpuCore& c, EntryOutcome outcome);
 // Otherwise afterUnusualEntryCall has done the rest, and it returns false.
 RTS86_ALWAYS_INLINE bool callEntryFunction(CpuCore& c, const HostEntryRecord& entry) {
   materialiseFlags(c);
+  const uint64_t segments = segmentsAsLoaded(c);
   const EntryOutcome outcome = entry.fn(entry.context, c.owner);
+  if (segmentsAsLoaded(c) != segments) [[unlikely]] {
+    takeUpSegmentBases(c);
+  }
   loadFlags(c, c.regs.flags);
   if (outcome.action == EntryOutcome::Action::Continue && (c.regs.flags & flag::TF) == 0 &&
       !c.stopRequested.load(std::memory_order_relaxed)) [[likely]] {

@@ -67,7 +67,7 @@ uint16_t movRmSeg(CpuCore& c, uint16_t ip) {
 uint16_t movSegRm(CpuCore& c, uint16_t ip) {
   const ModRm m = decodeModRm(c, ip);
   if (m.reg > 3 || m.reg == SEG_CS) return undefinedOpcode(c, ip);
-  c.regs.seg[m.reg] = readRm<uint16_t>(c, m);
+  setSegment(c, m.reg, readRm<uint16_t>(c, m));
   c.inhibitTrap = true;  // no interrupt between loading SS and loading SP
   return ip;
 }
@@ -84,7 +84,7 @@ uint16_t loadFarPointer(CpuCore& c, uint16_t ip) {
   const ModRm m = decodeModRm(c, ip);
   if (m.isReg) return undefinedOpcode(c, ip);
   const uint16_t off = load16(c, m.base, m.off);
-  c.regs.seg[Seg] = readRmHighWord(c, m);
+  setSegment(c, Seg, readRmHighWord(c, m));
   reg16(c, m.reg) = off;
   return ip;
 }

@@ -117,6 +117,7 @@ RunResult finish(CpuCore& c, StopReason reason, uint64_t done) {
 
 RunResult runInstructions(CpuCore& c, uint64_t maxInstructions) {
   loadFlags(c, c.regs.flags);
+  takeUpSegmentBases(c);
   c.attentionBits = 0;
   uint64_t done = 0;
   for (;;) {

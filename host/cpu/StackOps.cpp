@@ -39,7 +39,7 @@ uint16_t pushSeg(CpuCore& c, uint16_t ip) {
 // instruction, so that SS and SP change together.
 template <unsigned S>
 uint16_t popSeg(CpuCore& c, uint16_t ip) {
-  c.regs.seg[S] = pop16(c);
+  setSegment(c, S, pop16(c));
   c.inhibitTrap = true;
   return ip;
 }
