@@ -99,9 +99,7 @@ void Cpu::requestStop() {
 }
 
 void Cpu::raiseInterrupt(uint8_t vector) {
-  // Outside run() (and in a host entry) the register file holds all.
-  loadFlags(*core_, core_->regs.flags);
-  takeUpSegmentBases(*core_);
+  takeUpRegisterFile(*core_);
   deliverThroughVector(*core_, vector);
 }
 

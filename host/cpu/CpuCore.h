@@ -395,6 +395,13 @@ void applyEntryOutcome(CpuCore& c, EntryOutcome outcome);
 // requested: the outcome applied, and the run loop asked to look where TF is set or a
 // stop was requested.
 void afterUnusualEntryCall(CpuCore& c, EntryOutcome outcome);
+// Takes up what lives outside the register file while instructions run (the arithmetic
+// flags, the segment bases) from regs, which holds everything outside run() and while a
+// host entry runs.
+RTS86_ALWAYS_INLINE void takeUpRegisterFile(CpuCore& c) {
+  loadFlags(c, c.regs.flags);
+  takeUpSegmentBases(c);
+}
 // Calls the function of a host entry (FLAGS whole in regs.flags while it runs), as if
 // the entry had no countdown. Returns true where it returned resume() and nothing asks
 // the run loop to look (TF clear, no stop requested): nothing else is to be done.

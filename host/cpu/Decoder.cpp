@@ -205,8 +205,8 @@ Epilogues findEpilogues(const CpuCore& c, const std::array<Decoded, kMaxBlockIns
       continue;
     }
     const uint8_t* p = c.mem + linear;
-    const uint16_t release = word(p + 2);
     if (p[0] != 0x5D) continue;
+    const uint16_t release = word(p + 2);
     if (p[1] == 0xC3) {
       epilogues[i] = 0;
       bytes[i] = CodeRange{static_cast<uint32_t>(linear), 2};

@@ -116,8 +116,7 @@ RunResult finish(CpuCore& c, StopReason reason, uint64_t done) {
 }  // namespace
 
 RunResult runInstructions(CpuCore& c, uint64_t maxInstructions) {
-  loadFlags(c, c.regs.flags);
-  takeUpSegmentBases(c);
+  takeUpRegisterFile(c);
   c.attentionBits = 0;
   uint64_t done = 0;
   for (;;) {
