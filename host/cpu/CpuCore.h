@@ -18,8 +18,10 @@
 // Memory is reached through the raw byte array. A word access takes the fast path (one
 // unaligned load or store) unless its offset is FFFFh (the high byte then comes from
 // offset 0 of the same segment) or its linear address is FFFFFh (the high byte then comes
-// from linear 0); both cases are handled byte by byte.
+// from linear 0); both cases are handled byte by byte. Through a Place, whose segment's
+// word limit is kept with its base, the two cases are one comparison.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -101,7 +103,10 @@ struct CpuCore {
 
   Registers regs;
   std::array<uint32_t, 4> segBases{};  // ES CS SS DS shifted, while running (see above)
-  uint16_t arith = 0;                  // CF PF AF ZF SF OF while running (see above)
+  // For each segment, while running, the highest offset at which a word lies in one piece
+  // (it wraps neither inside the segment nor at 1 MiB): set with its base.
+  std::array<uint32_t, 4> wordLimits{};
+  uint16_t arith = 0;  // CF PF AF ZF SF OF while running (see above)
   uint8_t* const mem;
   const uint8_t* const codeMap;  // nonzero at the bytes of decoded instructions
 
@@ -163,10 +168,23 @@ RTS86_ALWAYS_INLINE T& reg(CpuCore& c, unsigned r) {
 RTS86_ALWAYS_INLINE uint32_t segBase(const CpuCore& c, unsigned seg) {
   return c.segBases[seg];
 }
+// The highest offset from `base` at which a word lies in one piece: below FFFFh, and
+// ending at or below the megabyte's last byte.
+constexpr uint32_t wordLimitFrom(uint32_t base) {
+  return std::min<uint32_t>(0xFFFE, AddressSpace::kMask - 1 - base);
+}
+RTS86_ALWAYS_INLINE void setSegmentBase(CpuCore& c, unsigned seg, uint16_t v) {
+  c.segBases[seg] = uint32_t{v} << 4;
+  c.wordLimits[seg] = wordLimitFrom(uint32_t{v} << 4);
+}
 // Loads segment register `seg` with `v`, and its base.
 RTS86_ALWAYS_INLINE void setSegment(CpuCore& c, unsigned seg, uint16_t v) {
   c.regs.seg[seg] = v;
-  c.segBases[seg] = uint32_t{v} << 4;
+  setSegmentBase(c, seg, v);
+}
+// Whether `bytes` bytes (at least 2) from offset `off` in segment `seg` lie in one piece.
+RTS86_ALWAYS_INLINE bool inOnePiece(const CpuCore& c, unsigned seg, uint16_t off, uint32_t bytes) {
+  return uint32_t{off} + (bytes - 2) <= c.wordLimits[seg];
 }
 // The four segment registers at once, to tell whether something else loaded one.
 RTS86_ALWAYS_INLINE uint64_t segmentsAsLoaded(const CpuCore& c) {
@@ -177,7 +195,7 @@ RTS86_ALWAYS_INLINE uint64_t segmentsAsLoaded(const CpuCore& c) {
 }
 // The bases from regs.seg, after something other than the CPU may have loaded them.
 RTS86_ALWAYS_INLINE void takeUpSegmentBases(CpuCore& c) {
-  for (unsigned s = 0; s < c.segBases.size(); ++s) c.segBases[s] = uint32_t{c.regs.seg[s]} << 4;
+  for (unsigned s = 0; s < c.segBases.size(); ++s) setSegmentBase(c, s, c.regs.seg[s]);
 }
 
 // A flag as the instruction sees it: arithmetic ones from arith, the others from FLAGS.
@@ -206,6 +224,25 @@ RTS86_ALWAYS_INLINE void store8(CpuCore& c, uint32_t base, uint16_t off, uint8_t
   }
 }
 
+// A word across a wrap, byte by byte.
+RTS86_ALWAYS_INLINE uint16_t load16Split(const CpuCore& c, uint32_t base, uint16_t off) {
+  return static_cast<uint16_t>(load8(c, base, off) |
+                               (load8(c, base, static_cast<uint16_t>(off + 1)) << 8));
+}
+RTS86_ALWAYS_INLINE void store16Split(CpuCore& c, uint32_t base, uint16_t off, uint16_t v) {
+  store8(c, base, off, static_cast<uint8_t>(v));
+  store8(c, base, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+}
+// A word stored in one piece at linear `lin`.
+RTS86_ALWAYS_INLINE void store16At(CpuCore& c, uint32_t lin, uint16_t v) {
+  std::memcpy(c.mem + lin, &v, 2);
+  uint16_t marks;
+  std::memcpy(&marks, c.codeMap + lin, 2);
+  if (marks != 0) [[unlikely]] {
+    codeStored(c, lin, 2);
+  }
+}
+
 RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, uint32_t base, uint16_t off) {
   const uint32_t lin = base + off;
   if (off != 0xFFFF && lin < AddressSpace::kMask) [[likely]] {
@@ -213,22 +250,15 @@ RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, uint32_t base, uint16_t of
     std::memcpy(&v, c.mem + lin, 2);
     return v;
   }
-  return static_cast<uint16_t>(load8(c, base, off) |
-                               (load8(c, base, static_cast<uint16_t>(off + 1)) << 8));
+  return load16Split(c, base, off);
 }
 RTS86_ALWAYS_INLINE void store16(CpuCore& c, uint32_t base, uint16_t off, uint16_t v) {
   const uint32_t lin = base + off;
   if (off != 0xFFFF && lin < AddressSpace::kMask) [[likely]] {
-    std::memcpy(c.mem + lin, &v, 2);
-    uint16_t marks;
-    std::memcpy(&marks, c.codeMap + lin, 2);
-    if (marks != 0) [[unlikely]] {
-      codeStored(c, lin, 2);
-    }
+    store16At(c, lin, v);
     return;
   }
-  store8(c, base, off, static_cast<uint8_t>(v));
-  store8(c, base, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+  store16Split(c, base, off, v);
 }
 
 template <typename T>
@@ -245,6 +275,52 @@ RTS86_ALWAYS_INLINE void store(CpuCore& c, uint32_t base, uint16_t off, T v) {
     store8(c, base, off, v);
   } else {
     store16(c, base, off, v);
+  }
+}
+
+// A place in memory: its segment's base and word limit, and its offset. Through a place a
+// word access decides its fast path with one comparison.
+struct Place {
+  uint32_t base;
+  uint32_t wordLimit;
+  uint16_t off;
+};
+RTS86_ALWAYS_INLINE Place placeIn(const CpuCore& c, unsigned seg, uint16_t off) {
+  return Place{c.segBases[seg], c.wordLimits[seg], off};
+}
+RTS86_ALWAYS_INLINE bool wordInOnePiece(Place p) {
+  return p.off <= p.wordLimit;
+}
+
+RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, Place p) {
+  if (wordInOnePiece(p)) [[likely]] {
+    uint16_t v;
+    std::memcpy(&v, c.mem + p.base + p.off, 2);
+    return v;
+  }
+  return load16Split(c, p.base, p.off);
+}
+RTS86_ALWAYS_INLINE void store16(CpuCore& c, Place p, uint16_t v) {
+  if (wordInOnePiece(p)) [[likely]] {
+    store16At(c, p.base + p.off, v);
+    return;
+  }
+  store16Split(c, p.base, p.off, v);
+}
+template <typename T>
+RTS86_ALWAYS_INLINE T load(const CpuCore& c, Place p) {
+  if constexpr (sizeof(T) == 1) {
+    return load8(c, p.base, p.off);
+  } else {
+    return load16(c, p);
+  }
+}
+template <typename T>
+RTS86_ALWAYS_INLINE void store(CpuCore& c, Place p, T v) {
+  if constexpr (sizeof(T) == 1) {
+    store8(c, p.base, p.off, v);
+  } else {
+    store16(c, p, v);
   }
 }
 
@@ -278,11 +354,11 @@ RTS86_ALWAYS_INLINE uint16_t fetchSigned8(const CpuCore& c, uint16_t& ip) {
 RTS86_ALWAYS_INLINE void push16(CpuCore& c, uint16_t v) {
   uint16_t& sp = reg16(c, REG_SP);
   sp = static_cast<uint16_t>(sp - 2);
-  store16(c, segBase(c, SEG_SS), sp, v);
+  store16(c, placeIn(c, SEG_SS, sp), v);
 }
 RTS86_ALWAYS_INLINE uint16_t pop16(CpuCore& c) {
   uint16_t& sp = reg16(c, REG_SP);
-  const uint16_t v = load16(c, segBase(c, SEG_SS), sp);
+  const uint16_t v = load16(c, placeIn(c, SEG_SS, sp));
   sp = static_cast<uint16_t>(sp + 2);
   return v;
 }
@@ -312,7 +388,7 @@ RTS86_ALWAYS_INLINE void loadFlags(CpuCore& c, uint16_t v) {
 RTS86_ALWAYS_INLINE void popInterruptFrame(CpuCore& c) {
   uint16_t& sp = reg16(c, REG_SP);
   const uint32_t lin = segBase(c, SEG_SS) + sp;
-  if (sp <= 0x10000 - 6 && lin + 6 <= AddressSpace::kSize) [[likely]] {
+  if (inOnePiece(c, SEG_SS, sp, 6)) [[likely]] {
     // The frame read at once where it wraps neither inside SS nor at 1 MiB.
     std::array<uint16_t, 3> frame;
     std::memcpy(frame.data(), c.mem + lin, 6);
@@ -339,11 +415,11 @@ RTS86_ALWAYS_INLINE uint32_t vectorAt(const CpuCore& c, uint8_t n) {
 // SP left as it is, where they wrap neither inside SS nor at 1 MiB, with one look at the
 // code map for all of them; returns false, nothing written, where they would wrap.
 RTS86_ALWAYS_INLINE bool writeFrameBelowStack(CpuCore& c, uint16_t flags) {
-  const uint16_t sp = reg16(c, REG_SP);
-  const uint32_t lin = segBase(c, SEG_SS) + sp - 6u;
-  if (sp < 6 || lin + 6 > AddressSpace::kSize) [[unlikely]] {
+  const auto below = static_cast<uint16_t>(reg16(c, REG_SP) - 6);
+  if (!inOnePiece(c, SEG_SS, below, 6)) [[unlikely]] {
     return false;
   }
+  const uint32_t lin = segBase(c, SEG_SS) + below;
   const uint32_t ipCs = c.regs.ip | (uint32_t{c.regs.cs()} << 16);
   std::memcpy(c.mem + lin, &ipCs, 4);
   std::memcpy(c.mem + lin + 4, &flags, 2);

@@ -66,7 +66,7 @@ RTS86_ALWAYS_INLINE void modifyOperand(CpuCore& c, const Decoded& d, Compute com
     r = compute(r);
   } else {
     const Place p = place<Form>(c, d);
-    store<T>(c, p.base, p.off, compute(load<T>(c, p.base, p.off)));
+    store<T>(c, p, compute(load<T>(c, p)));
   }
 }
 

@@ -31,8 +31,8 @@ struct AluRm {
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
       const Place p = place<Form>(c, d);
-      const T r = alu<Op, T, Out>(c, load<T>(c, p.base, p.off), operandReg<T>(c, d.reg));
-      if constexpr (Op != AluOp::Cmp) store<T>(c, p.base, p.off, r);
+      const T r = alu<Op, T, Out>(c, load<T>(c, p), operandReg<T>(c, d.reg));
+      if constexpr (Op != AluOp::Cmp) store<T>(c, p, r);
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
   }
@@ -49,8 +49,8 @@ struct AluImm {
       if constexpr (Op != AluOp::Cmp) dst = r;
     } else {
       const Place p = place<Form>(c, d);
-      const T r = alu<Op, T, Out>(c, load<T>(c, p.base, p.off), imm);
-      if constexpr (Op != AluOp::Cmp) store<T>(c, p.base, p.off, r);
+      const T r = alu<Op, T, Out>(c, load<T>(c, p), imm);
+      if constexpr (Op != AluOp::Cmp) store<T>(c, p, r);
     }
     return proceed<Form != kRegisterForm>(c, d, ip);
   }

@@ -100,10 +100,10 @@ template <bool Back>
 uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t& sp = reg16(c, REG_SP);
   const auto top = static_cast<uint16_t>(sp - 2);
-  const uint32_t at = segBase(c, SEG_SS) + top;
-  if (top == 0xFFFF || at >= AddressSpace::kMask) [[unlikely]] {
+  if (!inOnePiece(c, SEG_SS, top, 2)) [[unlikely]] {
     return callPushingSlowly<Back>(c, d, ip);
   }
+  const uint32_t at = segBase(c, SEG_SS) + top;
   uint16_t marks;
   std::memcpy(&marks, c.codeMap + at, 2);
   if (marks != 0) [[unlikely]] {
@@ -124,7 +124,7 @@ constexpr TransferForms kCallForms{nullptr, nullptr, &call<true>};
 uint16_t ret(CpuCore& c, const Decoded& d, uint32_t) {
   uint16_t& sp = reg16(c, REG_SP);
   const uint16_t from = sp;
-  const uint16_t to = load16(c, segBase(c, SEG_SS), from);
+  const uint16_t to = load16(c, placeIn(c, SEG_SS, from));
   sp = static_cast<uint16_t>(from + 2 + d.imm);
   return transferThrough<false>(c, c.code.returnLink(from), to, c.budget);
 }

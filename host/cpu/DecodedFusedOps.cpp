@@ -30,11 +30,11 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t bp = reg16(c, REG_BP);
   const auto top = static_cast<uint16_t>(sp - 2);
   sp = top;
-  const uint32_t base = segBase(c, SEG_SS);
-  const uint32_t at = base + top;
-  if (top == 0xFFFF || at >= AddressSpace::kMask) [[unlikely]] {
-    return storeWrappedAndProceed(c, d, ip, base, top, bp);
+  const Place stack = placeIn(c, SEG_SS, top);
+  if (!wordInOnePiece(stack)) [[unlikely]] {
+    return storeWrappedAndProceed(c, d, ip, stack.base, top, bp);
   }
+  const uint32_t at = stack.base + top;
   std::memcpy(c.mem + at, &bp, 2);
   uint16_t marks;
   std::memcpy(&marks, c.codeMap + at, 2);
@@ -44,7 +44,7 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   reg16(c, REG_BP) = top;
   if constexpr (Load) {
     const Decoded& load = (&d)[2];
-    reg16(c, load.reg) = load16(c, base, static_cast<uint16_t>(top + load.disp));
+    reg16(c, load.reg) = load16(c, placeIn(c, SEG_SS, static_cast<uint16_t>(top + load.disp)));
     return proceed<false>(c, load, ip);
   }
   return proceed<false>(c, (&d)[1], ip);
@@ -72,10 +72,10 @@ __attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, uint16_t re
 // the two).
 RTS86_ALWAYS_INLINE uint16_t popFrameAndReturn(CpuCore& c, uint16_t release) {
   const uint16_t top = reg16(c, REG_SP);
-  const uint32_t at = segBase(c, SEG_SS) + top;
-  if (top > 0x10000 - 4 || at + 4 > AddressSpace::kSize) [[unlikely]] {
+  if (!inOnePiece(c, SEG_SS, top, 4)) [[unlikely]] {
     return popFrameReturnWrapped(c, release, top);
   }
+  const uint32_t at = segBase(c, SEG_SS) + top;
   uint16_t bp;
   uint16_t to;
   std::memcpy(&bp, c.mem + at, 2);
@@ -97,8 +97,9 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const Decoded& call = (&d)[1];
   uint16_t& sp = reg16(c, REG_SP);
   const uint16_t top = sp;
-  const uint32_t at = segBase(c, SEG_SS) + top - 4u;
-  if (top >= 4 && at + 4 <= AddressSpace::kSize) [[likely]] {
+  const auto returnAt = static_cast<uint16_t>(top - 4);
+  if (inOnePiece(c, SEG_SS, returnAt, 4)) [[likely]] {
+    const uint32_t at = segBase(c, SEG_SS) + returnAt;
     uint32_t marks;
     std::memcpy(&marks, c.codeMap + at, 4);
     if (marks == 0) [[likely]] {
@@ -108,7 +109,6 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
       std::memcpy(c.mem + at + 2, &v, 2);
       asm("" : "+r"(back));  // stored word by word, as every later read takes them
       std::memcpy(c.mem + at, &back, 2);
-      const auto returnAt = static_cast<uint16_t>(top - 4);
       sp = returnAt;
       BlockLinks& links = linksAfter(call);
       c.code.keepReturnLink(returnAt, links.to[1]);
@@ -117,7 +117,7 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
       return transferThrough<false>(c, links.to[0], to, c.budget);
     }
   }
-  return pushAndProceed(c, d, ip, v);
+  return pushAndProceedOutOfLine(c, d, ip, v);
 }
 
 // ---- The carry chain ---------------------------------------------------------------

@@ -19,7 +19,7 @@ struct Move {
       operandReg<T>(c, d.rm) = operandReg<T>(c, d.reg);
     } else {
       const Place p = place<Form>(c, d);
-      return storeAndProceed<T>(c, d, ip, p.base, p.off, operandReg<T>(c, d.reg));
+      return storeAndProceed<T>(c, d, ip, p, operandReg<T>(c, d.reg));
     }
     return proceed<false>(c, d, ip);
   }
@@ -34,7 +34,7 @@ struct MoveImmediate {
       return proceed<false>(c, d, ip);
     } else {
       const Place p = place<Form>(c, d);
-      return storeAndProceed<T>(c, d, ip, p.base, p.off, static_cast<T>(d.imm));
+      return storeAndProceed<T>(c, d, ip, p, static_cast<T>(d.imm));
     }
   }
 };
@@ -57,10 +57,10 @@ struct Exchange {
       operandReg<T>(c, d.reg) = v;
     } else {
       const Place p = place<Form>(c, d);
-      const T v = load<T>(c, p.base, p.off);
+      const T v = load<T>(c, p);
       const T old = operandReg<T>(c, d.reg);
       operandReg<T>(c, d.reg) = v;
-      return storeAndProceed<T>(c, d, ip, p.base, p.off, old);
+      return storeAndProceed<T>(c, d, ip, p, old);
     }
     return proceed<false>(c, d, ip);
   }
@@ -123,20 +123,20 @@ RTS86_ALWAYS_INLINE uint16_t stringStep(CpuCore& c, const Decoded& d, uint32_t i
   const uint16_t to = di;
   if constexpr (Op != StrOp::Stos && Op != StrOp::Scas) si = static_cast<uint16_t>(from + step);
   if constexpr (Op != StrOp::Lods) di = static_cast<uint16_t>(to + step);
-  const uint32_t source = segBase(c, OverriddenSource ? d.seg : SEG_DS);
+  const Place source = placeIn(c, OverriddenSource ? d.seg : SEG_DS, from);
+  const Place target = placeIn(c, SEG_ES, to);
   if constexpr (Op == StrOp::Movs) {
-    const T v = load<T>(c, source, from);
-    return storeAndProceed<T>(c, d, ip, segBase(c, SEG_ES), to, v);
+    return storeAndProceed<T>(c, d, ip, target, load<T>(c, source));
   }
   if constexpr (Op == StrOp::Stos) {
-    return storeAndProceed<T>(c, d, ip, segBase(c, SEG_ES), to, reg<T>(c, REG_AX));
+    return storeAndProceed<T>(c, d, ip, target, reg<T>(c, REG_AX));
   }
   if constexpr (Op == StrOp::Cmps) {
-    subFlags<T, false>(c, load<T>(c, source, from), load<T>(c, segBase(c, SEG_ES), to), 0);
+    subFlags<T, false>(c, load<T>(c, source), load<T>(c, target), 0);
   }
-  if constexpr (Op == StrOp::Lods) reg<T>(c, REG_AX) = load<T>(c, source, from);
+  if constexpr (Op == StrOp::Lods) reg<T>(c, REG_AX) = load<T>(c, source);
   if constexpr (Op == StrOp::Scas) {
-    subFlags<T, false>(c, reg<T>(c, REG_AX), load<T>(c, segBase(c, SEG_ES), to), 0);
+    subFlags<T, false>(c, reg<T>(c, REG_AX), load<T>(c, target), 0);
   }
   return proceed<false>(c, d, ip);
 }

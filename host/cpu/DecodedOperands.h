@@ -37,14 +37,10 @@ RTS86_ALWAYS_INLINE uint16_t effectiveOffset(const CpuCore& c, const Decoded& d)
   return static_cast<uint16_t>(ea + d.disp);
 }
 
-// A memory operand: the linear base of its segment and its offset.
-struct Place {
-  uint32_t base;
-  uint16_t off;
-};
+// A memory operand's place.
 template <unsigned Form>
 RTS86_ALWAYS_INLINE Place place(const CpuCore& c, const Decoded& d) {
-  return Place{segBase(c, d.seg), effectiveOffset<Form>(c, d)};
+  return placeIn(c, d.seg, effectiveOffset<Form>(c, d));
 }
 
 // A register operand as an entry holds it (in Decoded::reg and rm): a word register's
@@ -69,8 +65,7 @@ RTS86_ALWAYS_INLINE T readOperand(CpuCore& c, const Decoded& d) {
   if constexpr (Form == kRegisterForm) {
     return operandReg<T>(c, d.rm);
   } else {
-    const Place p = place<Form>(c, d);
-    return load<T>(c, p.base, p.off);
+    return load<T>(c, place<Form>(c, d));
   }
 }
 template <unsigned Form, typename T>
@@ -78,8 +73,7 @@ RTS86_ALWAYS_INLINE void writeOperand(CpuCore& c, const Decoded& d, T v) {
   if constexpr (Form == kRegisterForm) {
     operandReg<T>(c, d.rm) = v;
   } else {
-    const Place p = place<Form>(c, d);
-    store<T>(c, p.base, p.off, v);
+    store<T>(c, place<Form>(c, d), v);
   }
 }
 

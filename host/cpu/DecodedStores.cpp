@@ -14,4 +14,9 @@ __attribute__((noinline)) uint16_t storeWrappedAndProceed(CpuCore& c, const Deco
   return proceed<true>(c, d, ip);
 }
 
+__attribute__((noinline)) uint16_t pushAndProceedOutOfLine(CpuCore& c, const Decoded& d,
+                                                           uint32_t ip, uint16_t v) {
+  return pushAndProceed(c, d, ip, v);
+}
+
 }  // namespace rts86::host

@@ -19,20 +19,20 @@ uint16_t proceedAfterCodeStore(CpuCore& c, const Decoded& d, uint32_t ip, uint32
 uint16_t storeWrappedAndProceed(CpuCore& c, const Decoded& d, uint32_t ip, uint32_t base,
                                 uint16_t off, uint16_t v);
 
-// Stores v at base:off (as store<T>) and goes on with the entry after d.
+// Stores v at place p (as store<T>) and goes on with the entry after d.
 template <typename T>
-RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint32_t ip,
-                                             uint32_t base, uint16_t off, T v) {
+RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint32_t ip, Place p,
+                                             T v) {
   if constexpr (sizeof(T) == 1) {
-    const uint32_t at = (base + off) & AddressSpace::kMask;
+    const uint32_t at = (p.base + p.off) & AddressSpace::kMask;
     c.mem[at] = v;
     if (c.codeMap[at] != 0) [[unlikely]] {
       return proceedAfterCodeStore(c, d, ip, at, 1);
     }
     return proceed<false>(c, d, ip);
   } else {
-    const uint32_t at = base + off;
-    if (off != 0xFFFF && at < AddressSpace::kMask) [[likely]] {
+    if (wordInOnePiece(p)) [[likely]] {
+      const uint32_t at = p.base + p.off;
       std::memcpy(c.mem + at, &v, 2);
       uint16_t marks;
       std::memcpy(&marks, c.codeMap + at, 2);
@@ -41,7 +41,7 @@ RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint3
       }
       return proceed<false>(c, d, ip);
     }
-    return storeWrappedAndProceed(c, d, ip, base, off, v);
+    return storeWrappedAndProceed(c, d, ip, p.base, p.off, v);
   }
 }
 
@@ -50,7 +50,11 @@ RTS86_ALWAYS_INLINE uint16_t pushAndProceed(CpuCore& c, const Decoded& d, uint32
   uint16_t& sp = reg16(c, REG_SP);
   const auto to = static_cast<uint16_t>(sp - 2);
   sp = to;
-  return storeAndProceed<uint16_t>(c, d, ip, segBase(c, SEG_SS), to, v);
+  return storeAndProceed<uint16_t>(c, d, ip, placeIn(c, SEG_SS, to), v);
 }
+
+// pushAndProceed out of line, for a handler whose own fast path did not hold (a tail call,
+// so that the fast path keeps no registers for it).
+uint16_t pushAndProceedOutOfLine(CpuCore& c, const Decoded& d, uint32_t ip, uint16_t v);
 
 }  // namespace rts86::host
