@@ -6,18 +6,19 @@
 namespace rts86 {
 
 namespace {
-uint8_t* zeroedMap(size_t bytes) {
-  void* map = std::calloc(bytes, 1);
-  if (map == nullptr) throw std::bad_alloc();
-  return static_cast<uint8_t*>(map);
+uint8_t* zeroedStorage(size_t bytes) {
+  void* storage = std::calloc(bytes, 1);
+  if (storage == nullptr) throw std::bad_alloc();
+  return static_cast<uint8_t*>(storage);
 }
 }  // namespace
 
-void AddressSpace::FreeMap::operator()(uint8_t* map) const {
-  std::free(map);
+void AddressSpace::FreeStorage::operator()(uint8_t* storage) const {
+  std::free(storage);
 }
 
-AddressSpace::AddressSpace() : bytes_(new uint8_t[kSize]()), codeMap_(zeroedMap(kSize + 2)) {}
+// The code map has two bytes more, so that a word's marks can be read at once anywhere.
+AddressSpace::AddressSpace() : storage_(zeroedStorage(kCodeMapOffset + kSize + 2)) {}
 
 void AddressSpace::wrote(uint32_t linear, uint32_t length) {
   if (observer_ == nullptr) return;

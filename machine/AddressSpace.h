@@ -33,6 +33,10 @@ class AddressSpace {
  public:
   static constexpr uint32_t kSize = 1u << 20;
   static constexpr uint32_t kMask = kSize - 1;
+  // The code map lies this far after the bytes, in the same allocation, so that the CPU
+  // reaches a byte's mark from the byte's own address (not a multiple of 4 KiB, so that a
+  // look at the marks of bytes just stored does not seem to the processor to read them).
+  static constexpr uint32_t kCodeMapOffset = kSize + 64;
 
   AddressSpace();
 
@@ -40,11 +44,11 @@ class AddressSpace {
     return ((uint32_t{segment} << 4) + offset) & kMask;
   }
 
-  uint8_t read8(uint16_t segment, uint16_t offset) const { return bytes_[linear(segment, offset)]; }
+  uint8_t read8(uint16_t segment, uint16_t offset) const { return data()[linear(segment, offset)]; }
   void write8(uint16_t segment, uint16_t offset, uint8_t value) {
     const uint32_t at = linear(segment, offset);
-    bytes_[at] = value;
-    if (codeMap_[at] != 0) [[unlikely]] {
+    data()[at] = value;
+    if (codeMap()[at] != 0) [[unlikely]] {
       observer_->codeWritten(at, 1);
     }
   }
@@ -53,7 +57,7 @@ class AddressSpace {
   uint16_t read16(uint16_t segment, uint16_t offset) const {
     const uint32_t at = linear(segment, offset);
     if (offset != 0xFFFF && at != kMask) [[likely]] {
-      const uint8_t* const bytes = bytes_.get();
+      const uint8_t* const bytes = data();
       return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
     }
     return static_cast<uint16_t>(read8(segment, offset) |
@@ -63,8 +67,8 @@ class AddressSpace {
     const uint32_t at = linear(segment, offset);
     if (offset != 0xFFFF && at != kMask) [[likely]] {
       // Local copies: a store through them could otherwise be taken to change them.
-      uint8_t* const bytes = bytes_.get();
-      const uint8_t* const map = codeMap_.get();
+      uint8_t* const bytes = data();
+      const uint8_t* const map = codeMap();
       bytes[at] = static_cast<uint8_t>(value);
       bytes[at + 1] = static_cast<uint8_t>(value >> 8);
       if ((map[at] | map[at + 1]) != 0) [[unlikely]] {
@@ -83,20 +87,20 @@ class AddressSpace {
     target &= kMask;
     source &= kMask;
     if (target + count <= kSize && source + count <= kSize) {
-      std::memmove(bytes_.get() + target, bytes_.get() + source, count);
+      std::memmove(data() + target, data() + source, count);
     } else if (target < source) {
       for (uint32_t i = 0; i < count; ++i)
-        bytes_[(target + i) & kMask] = bytes_[(source + i) & kMask];
+        data()[(target + i) & kMask] = data()[(source + i) & kMask];
     } else {
       for (uint32_t i = count; i-- > 0;)
-        bytes_[(target + i) & kMask] = bytes_[(source + i) & kMask];
+        data()[(target + i) & kMask] = data()[(source + i) & kMask];
     }
     wrote(target, count);
   }
 
   // Raw access by linear address, for the CPU engine and the loader.
-  uint8_t* data() { return bytes_.get(); }
-  const uint8_t* data() const { return bytes_.get(); }
+  uint8_t* data() { return storage_.get(); }
+  const uint8_t* data() const { return storage_.get(); }
 
   // After writing `length` bytes from `linear` through data() (wrapping at 1 MiB).
   void wrote(uint32_t linear, uint32_t length);
@@ -105,16 +109,16 @@ class AddressSpace {
   // can be read at once at any address), nonzero where decoded code lies, all zero when
   // a CPU takes the space and again when it lets it go; and who is told of writes there
   // (nullptr before a CPU takes the space).
-  uint8_t* codeMap() { return codeMap_.get(); }
+  uint8_t* codeMap() { return storage_.get() + kCodeMapOffset; }
+  const uint8_t* codeMap() const { return storage_.get() + kCodeMapOffset; }
   void setCodeObserver(CodeWriteObserver* observer) { observer_ = observer; }
 
  private:
-  struct FreeMap {
-    void operator()(uint8_t* map) const;
+  struct FreeStorage {
+    void operator()(uint8_t* storage) const;
   };
-  std::unique_ptr<uint8_t[]> bytes_;
-  // Zeroed by the system as its pages are first touched: most never are.
-  std::unique_ptr<uint8_t[], FreeMap> codeMap_;
+  // The bytes, then the code map; zeroed by the system as its pages are first touched.
+  std::unique_ptr<uint8_t[], FreeStorage> storage_;
   CodeWriteObserver* observer_ = nullptr;
 };
 

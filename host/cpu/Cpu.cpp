@@ -32,7 +32,6 @@ OpcodeTable buildOpcodeTable() {
 
 CpuCore::CpuCore(AddressSpace& space, Cpu& cpu)
     : mem(space.data()),
-      codeMap(space.codeMap()),
       table(buildOpcodeTable()),
       decoders(buildDecoderTable()),
       memory(space),

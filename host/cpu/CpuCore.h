@@ -108,7 +108,6 @@ struct CpuCore {
   std::array<uint32_t, 4> wordLimits{};
   uint16_t arith = 0;  // CF PF AF ZF SF OF while running (see above)
   uint8_t* const mem;
-  const uint8_t* const codeMap;  // nonzero at the bytes of decoded instructions
 
   // Decoding state of the current instruction. The segment indices are what DS-based and
   // SS-based addressing use: DS and SS, or the segment override.
@@ -205,6 +204,12 @@ RTS86_ALWAYS_INLINE bool flagSet(const CpuCore& c, uint16_t bit) {
 
 // ---- Memory -------------------------------------------------------------------------
 
+// The code map's marks of the bytes from linear `lin` (nonzero at decoded instructions'),
+// reached from the memory's own address.
+RTS86_ALWAYS_INLINE const uint8_t* marksAt(const CpuCore& c, uint32_t lin) {
+  return c.mem + AddressSpace::kCodeMapOffset + lin;
+}
+
 // A store reached bytes of decoded code: the entries that cover them are reset.
 void codeStored(CpuCore& c, uint32_t at, uint32_t length);
 
@@ -219,7 +224,7 @@ RTS86_ALWAYS_INLINE uint8_t load8(const CpuCore& c, uint32_t base, uint16_t off)
 RTS86_ALWAYS_INLINE void store8(CpuCore& c, uint32_t base, uint16_t off, uint8_t v) {
   const uint32_t at = (base + off) & AddressSpace::kMask;
   c.mem[at] = v;
-  if (c.codeMap[at] != 0) [[unlikely]] {
+  if (*marksAt(c, at) != 0) [[unlikely]] {
     codeStored(c, at, 1);
   }
 }
@@ -237,7 +242,7 @@ RTS86_ALWAYS_INLINE void store16Split(CpuCore& c, uint32_t base, uint16_t off, u
 RTS86_ALWAYS_INLINE void store16At(CpuCore& c, uint32_t lin, uint16_t v) {
   std::memcpy(c.mem + lin, &v, 2);
   uint16_t marks;
-  std::memcpy(&marks, c.codeMap + lin, 2);
+  std::memcpy(&marks, marksAt(c, lin), 2);
   if (marks != 0) [[unlikely]] {
     codeStored(c, lin, 2);
   }
@@ -425,8 +430,8 @@ RTS86_ALWAYS_INLINE bool writeFrameBelowStack(CpuCore& c, uint16_t flags) {
   std::memcpy(c.mem + lin + 4, &flags, 2);
   uint32_t marksLow;
   uint16_t marksHigh;
-  std::memcpy(&marksLow, c.codeMap + lin, 4);
-  std::memcpy(&marksHigh, c.codeMap + lin + 4, 2);
+  std::memcpy(&marksLow, marksAt(c, lin), 4);
+  std::memcpy(&marksHigh, marksAt(c, lin + 4), 2);
   if ((marksLow | marksHigh) != 0) [[unlikely]] {
     codeStored(c, lin, 6);
   }

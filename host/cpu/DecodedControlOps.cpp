@@ -105,7 +105,7 @@ uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   }
   const uint32_t at = segBase(c, SEG_SS) + top;
   uint16_t marks;
-  std::memcpy(&marks, c.codeMap + at, 2);
+  std::memcpy(&marks, marksAt(c, at), 2);
   if (marks != 0) [[unlikely]] {
     return callPushingSlowly<Back>(c, d, ip);
   }
@@ -188,7 +188,7 @@ RTS86_ALWAYS_INLINE bool countedDown(CpuCore& c, const HostEntryRecord& entry) {
   std::memcpy(&count, c.mem + at, 2);
   count = static_cast<uint16_t>(count - 1);
   uint16_t marks;
-  std::memcpy(&marks, c.codeMap + at, 2);
+  std::memcpy(&marks, marksAt(c, at), 2);
   if (static_cast<int16_t>(count) <= 0 || marks != 0 || (c.regs.flags & flag::TF) != 0 ||
       c.stopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
     return false;
@@ -262,15 +262,15 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint32_t ip) {
   }
   // Local copies: the stores through them could otherwise be taken to change them.
   uint8_t* const mem = c.mem;
-  const uint8_t* const codeMap = c.codeMap;
+  const uint8_t* const frameMarks = marksAt(c, frame);
   const uint16_t flags = currentFlags(c);
   const uint32_t ipCs = next(d, ip) | (uint32_t{c.regs.cs()} << 16);
   std::memcpy(mem + frame, &ipCs, 4);
   std::memcpy(mem + frame + 4, &flags, 2);
   uint32_t marksLow;
   uint16_t marksHigh;
-  std::memcpy(&marksLow, codeMap + frame, 4);
-  std::memcpy(&marksHigh, codeMap + frame + 4, 2);
+  std::memcpy(&marksLow, frameMarks, 4);
+  std::memcpy(&marksHigh, frameMarks + 4, 2);
   const bool overCode = (marksLow | marksHigh) != 0;
   if constexpr (!Last) {
     const uint32_t handler =

@@ -37,7 +37,7 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint32_t at = stack.base + top;
   std::memcpy(c.mem + at, &bp, 2);
   uint16_t marks;
-  std::memcpy(&marks, c.codeMap + at, 2);
+  std::memcpy(&marks, marksAt(c, at), 2);
   if (marks != 0) [[unlikely]] {
     return proceedAfterCodeStore(c, d, ip, at, 2);
   }
@@ -101,7 +101,7 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   if (inOnePiece(c, SEG_SS, returnAt, 4)) [[likely]] {
     const uint32_t at = segBase(c, SEG_SS) + returnAt;
     uint32_t marks;
-    std::memcpy(&marks, c.codeMap + at, 4);
+    std::memcpy(&marks, marksAt(c, at), 4);
     if (marks == 0) [[likely]] {
       // Both taken before the store, which could otherwise be taken to change the entry.
       uint16_t back = next(call, ip);

@@ -26,7 +26,7 @@ RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint3
   if constexpr (sizeof(T) == 1) {
     const uint32_t at = (p.base + p.off) & AddressSpace::kMask;
     c.mem[at] = v;
-    if (c.codeMap[at] != 0) [[unlikely]] {
+    if (*marksAt(c, at) != 0) [[unlikely]] {
       return proceedAfterCodeStore(c, d, ip, at, 1);
     }
     return proceed<false>(c, d, ip);
@@ -35,7 +35,7 @@ RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint3
       const uint32_t at = p.base + p.off;
       std::memcpy(c.mem + at, &v, 2);
       uint16_t marks;
-      std::memcpy(&marks, c.codeMap + at, 2);
+      std::memcpy(&marks, marksAt(c, at), 2);
       if (marks != 0) [[unlikely]] {
         return proceedAfterCodeStore(c, d, ip, at, 2);
       }
