@@ -158,11 +158,20 @@ class CodeCache final : public CodeWriteObserver {
   // lookup). Kept for kReturnLinks word offsets, the offset's low bits choosing; emptied
   // with the cache.
   static constexpr unsigned kReturnLinks = 1024;
-  void keepReturnLink(uint16_t sp, const Block*& link) { returnLinks_[slotOf(sp)] = &link; }
-  const Block*& returnLink(uint16_t sp) const { return *returnLinks_[slotOf(sp)]; }
+  void keepReturnLink(uint16_t sp, const Block*& link) { slot(sp) = &link; }
+  const Block*& returnLink(uint16_t sp) const { return *const_cast<CodeCache*>(this)->slot(sp); }
 
  private:
-  static unsigned slotOf(uint16_t sp) { return (sp >> 1) % kReturnLinks; }
+  // The offset's bits above its lowest choose. A slot is four times as wide as the offset
+  // steps it stands for, so the masked offset times four is its place in bytes: no shift
+  // (the empty asm keeps the compiler from turning it back into one).
+  const Block**& slot(uint16_t sp) {
+    static_assert(sizeof(const Block**) == 8);
+    size_t at = sp & ((kReturnLinks - 1) << 1);
+    asm("" : "+r"(at));
+    return *reinterpret_cast<const Block***>(reinterpret_cast<std::byte*>(returnLinks_.data()) +
+                                             at * 4);
+  }
   void dropPage(uint32_t page);
   void clear();
   void* allocate(size_t bytes);
