@@ -182,13 +182,16 @@ constexpr std::array<DecodedFn, kChainVariants> kCarryChains =
 // ---- A load and an operation --------------------------------------------------------
 
 // MOV reg16, [memory] of form Form, then operation Op of shape S on word registers with
-// the flags Out, as the MOV's and the operation's own handlers do them.
-template <unsigned Form, AluOp Op, AluShape S, Computed Out>
+// the flags Out, as the MOV's and the operation's own handlers do them. `OnLoaded`: the
+// operation's destination is the register loaded, taken as loaded (not read back from the
+// register file, which would wait for the store).
+template <unsigned Form, AluOp Op, AluShape S, Computed Out, bool OnLoaded>
 uint16_t loadThenAlu(CpuCore& c, const Decoded& d, uint32_t ip) {
-  operandReg<uint16_t>(c, d.reg) = readOperand<Form, uint16_t>(c, d);
+  const uint16_t loaded = readOperand<Form, uint16_t>(c, d);
+  operandReg<uint16_t>(c, d.reg) = loaded;
   const Decoded& e = (&d)[1];
   uint16_t& a = destination<uint16_t, S>(c, e);
-  const uint16_t r = alu<Op, uint16_t, Out>(c, a, source<uint16_t, S>(c, e));
+  const uint16_t r = alu<Op, uint16_t, Out>(c, OnLoaded ? loaded : a, source<uint16_t, S>(c, e));
   if constexpr (Op != AluOp::Cmp) a = r;
   return proceed<false>(c, e, ip);
 }
@@ -201,10 +204,19 @@ constexpr std::array<DecodedFn, kLoadVariants> kLoadAlus =
     []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
   return std::array<DecodedFn, kLoadVariants>{
       &loadThenAlu<kLoadForms[I / (6 * kShapes * kOuts)], kLoadOps[I / (kShapes * kOuts) % 6],
-                   static_cast<AluShape>(I / kOuts % kShapes),
-                   static_cast<Computed>(I % kOuts)>...};
+                   static_cast<AluShape>(I / kOuts % kShapes), static_cast<Computed>(I % kOuts),
+                   false>...};
 }
 (std::make_integer_sequence<unsigned, kLoadVariants>{});
+// The immediate's operations on the register loaded: indexed by form, operation, flags.
+constexpr unsigned kOnLoadedVariants = 2 * 6 * kOuts;
+constexpr std::array<DecodedFn, kOnLoadedVariants> kLoadAlusOnLoaded =
+    []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+  return std::array<DecodedFn, kOnLoadedVariants>{
+      &loadThenAlu<kLoadForms[I / (6 * kOuts)], kLoadOps[I / kOuts % 6], AluShape::RmImm,
+                   static_cast<Computed>(I % kOuts), true>...};
+}
+(std::make_integer_sequence<unsigned, kOnLoadedVariants>{});
 
 template <bool Back>
 constexpr std::array<DecodedFn, 9> kPushCalls{
@@ -241,6 +253,9 @@ DecodedFn loadAluHandler(const LoadAluForm& f) {
   while (op < std::size(kLoadOps) && static_cast<unsigned>(kLoadOps[op]) != f.op) ++op;
   if (form == std::size(kLoadForms) || op == std::size(kLoadOps) || f.shape == AluShape::Unary) {
     return nullptr;
+  }
+  if (f.onLoaded) {
+    return kLoadAlusOnLoaded[(form * 6 + op) * kOuts + static_cast<unsigned>(f.flags)];
   }
   return kLoadAlus[((form * 6 + op) * kShapes + static_cast<unsigned>(f.shape)) * kOuts +
                    static_cast<unsigned>(f.flags)];

@@ -202,7 +202,8 @@ DecodedFn fuseLoadAlu(const Instruction& first, const Instruction& second) {
       !flagsLeft(second, flags)) {
     return nullptr;
   }
-  return loadAluHandler({form, b.op, b.shape, flags});
+  const bool onLoaded = b.shape == AluShape::RmImm && second.entry->rm == first.entry->reg;
+  return loadAluHandler({form, b.op, b.shape, flags, onLoaded});
 }
 
 // PUSH BP; MOV BP, SP (89h E5h or 8Bh ECh).

@@ -96,6 +96,7 @@ struct LoadAluForm {
   unsigned op;
   AluShape shape;
   Computed flags;
+  bool onLoaded = false;  // an immediate's operation on the register the MOV loads
 };
 DecodedFn loadAluHandler(const LoadAluForm& f);
 

@@ -238,6 +238,9 @@ std::vector<PairCase> fixedCases() {
        3},
       // mov ax, [0104h]; sub ax, 7 (to 0); pushf; pop si; hlt
       {"LoadThenSubtract", {0x8B, 0x06, 0x04, 0x01, 0x83, 0xE8, 0x07, 0x9C, 0x5E, 0xF4}},
+      // mov ax, [0104h]; sub bx, 7 (the operation on another register than the one loaded);
+      // pushf; pop si; hlt
+      {"LoadThenSubtractFromAnother", {0x8B, 0x06, 0x04, 0x01, 0x83, 0xEB, 0x07, 0x9C, 0x5E, 0xF4}},
       // mov bx, [0100h]; cmp bx, cx; pushf; pop si; hlt
       {"LoadThenCompare", {0x8B, 0x1E, 0x00, 0x01, 0x39, 0xCB, 0x9C, 0x5E, 0xF4}},
       // mov bp, 0FF0h; mov dx, [bp+10h] (SS:1000h); add dx, bx; xor si, si (the ADD's flags
