@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "machine/AddressSpace.h"
@@ -158,19 +159,20 @@ class CodeCache final : public CodeWriteObserver {
   // lookup). Kept for kReturnLinks word offsets, the offset's low bits choosing; emptied
   // with the cache.
   static constexpr unsigned kReturnLinks = 1024;
-  void keepReturnLink(uint16_t sp, const Block*& link) { slot(sp) = &link; }
-  const Block*& returnLink(uint16_t sp) const { return *const_cast<CodeCache*>(this)->slot(sp); }
+  void keepReturnLink(uint16_t sp, const Block*& link) { *slotAt(returnLinks_.data(), sp) = &link; }
+  const Block*& returnLink(uint16_t sp) const { return **slotAt(returnLinks_.data(), sp); }
 
  private:
   // The offset's bits above its lowest choose. A slot is four times as wide as the offset
   // steps it stands for, so the masked offset times four is its place in bytes: no shift
   // (the empty asm keeps the compiler from turning it back into one).
-  const Block**& slot(uint16_t sp) {
-    static_assert(sizeof(const Block**) == 8);
+  template <typename Slot>
+  static Slot* slotAt(Slot* slots, uint16_t sp) {
+    static_assert(sizeof(Slot) == 8);
     size_t at = sp & ((kReturnLinks - 1) << 1);
     asm("" : "+r"(at));
-    return *reinterpret_cast<const Block***>(reinterpret_cast<std::byte*>(returnLinks_.data()) +
-                                             at * 4);
+    using Byte = std::conditional_t<std::is_const_v<Slot>, const std::byte, std::byte>;
+    return reinterpret_cast<Slot*>(reinterpret_cast<Byte*>(slots) + at * 4);
   }
   void dropPage(uint32_t page);
   void clear();
