@@ -248,41 +248,6 @@ RTS86_ALWAYS_INLINE void store16At(CpuCore& c, uint32_t lin, uint16_t v) {
   }
 }
 
-RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, uint32_t base, uint16_t off) {
-  const uint32_t lin = base + off;
-  if (off != 0xFFFF && lin < AddressSpace::kMask) [[likely]] {
-    uint16_t v;
-    std::memcpy(&v, c.mem + lin, 2);
-    return v;
-  }
-  return load16Split(c, base, off);
-}
-RTS86_ALWAYS_INLINE void store16(CpuCore& c, uint32_t base, uint16_t off, uint16_t v) {
-  const uint32_t lin = base + off;
-  if (off != 0xFFFF && lin < AddressSpace::kMask) [[likely]] {
-    store16At(c, lin, v);
-    return;
-  }
-  store16Split(c, base, off, v);
-}
-
-template <typename T>
-RTS86_ALWAYS_INLINE T load(const CpuCore& c, uint32_t base, uint16_t off) {
-  if constexpr (sizeof(T) == 1) {
-    return load8(c, base, off);
-  } else {
-    return load16(c, base, off);
-  }
-}
-template <typename T>
-RTS86_ALWAYS_INLINE void store(CpuCore& c, uint32_t base, uint16_t off, T v) {
-  if constexpr (sizeof(T) == 1) {
-    store8(c, base, off, v);
-  } else {
-    store16(c, base, off, v);
-  }
-}
-
 // A place in memory: its segment's base and word limit, and its offset. Through a place a
 // word access decides its fast path with one comparison.
 struct Place {
@@ -326,6 +291,31 @@ RTS86_ALWAYS_INLINE void store(CpuCore& c, Place p, T v) {
     store8(c, p.base, p.off, v);
   } else {
     store16(c, p, v);
+  }
+}
+
+// A word at base:off, its segment's limit worked out from the base (for callers that hold
+// no place).
+RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, uint32_t base, uint16_t off) {
+  return load16(c, Place{base, wordLimitFrom(base), off});
+}
+RTS86_ALWAYS_INLINE void store16(CpuCore& c, uint32_t base, uint16_t off, uint16_t v) {
+  store16(c, Place{base, wordLimitFrom(base), off}, v);
+}
+template <typename T>
+RTS86_ALWAYS_INLINE T load(const CpuCore& c, uint32_t base, uint16_t off) {
+  if constexpr (sizeof(T) == 1) {
+    return load8(c, base, off);
+  } else {
+    return load16(c, base, off);
+  }
+}
+template <typename T>
+RTS86_ALWAYS_INLINE void store(CpuCore& c, uint32_t base, uint16_t off, T v) {
+  if constexpr (sizeof(T) == 1) {
+    store8(c, base, off, v);
+  } else {
+    store16(c, base, off, v);
   }
 }
 
