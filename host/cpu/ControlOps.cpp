@@ -71,7 +71,7 @@ uint16_t retNear(CpuCore& c, uint16_t ip) {
   uint16_t release = 0;
   if constexpr (WithImmediate) release = fetch16(c, ip);
   const uint16_t target = pop16(c);
-  reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + release);
+  moveSp(c, release);
   return target;
 }
 template <bool WithImmediate>
@@ -80,7 +80,7 @@ uint16_t retFar(CpuCore& c, uint16_t ip) {
   if constexpr (WithImmediate) release = fetch16(c, ip);
   const uint16_t target = pop16(c);
   setSegment(c, SEG_CS, pop16(c));
-  reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) + release);
+  moveSp(c, release);
   return target;
 }
 

@@ -31,6 +31,7 @@
 
 #include "host/cpu/Cpu.h"
 #include "host/cpu/DecodedCode.h"
+#include "host/cpu/StackPair.h"
 
 namespace rts86::host {
 
@@ -346,16 +347,34 @@ RTS86_ALWAYS_INLINE uint16_t fetchSigned8(const CpuCore& c, uint16_t& ip) {
 
 // ---- Stack (always SS, SP wraps inside the segment) ----------------------------------
 
+// SP and BP go through their word (StackPair.h) wherever the stack is worked.
 RTS86_ALWAYS_INLINE void push16(CpuCore& c, uint16_t v) {
-  uint16_t& sp = reg16(c, REG_SP);
-  sp = static_cast<uint16_t>(sp - 2);
-  store16(c, placeIn(c, SEG_SS, sp), v);
+  const uint32_t pair = spMovedBy<-2>(stackPair(c.regs));
+  setStackPair(c.regs, pair);
+  store16(c, placeIn(c, SEG_SS, spOf(pair)), v);
 }
 RTS86_ALWAYS_INLINE uint16_t pop16(CpuCore& c) {
-  uint16_t& sp = reg16(c, REG_SP);
-  const uint16_t v = load16(c, placeIn(c, SEG_SS, sp));
-  sp = static_cast<uint16_t>(sp + 2);
+  const uint32_t pair = stackPair(c.regs);
+  const uint16_t v = load16(c, placeIn(c, SEG_SS, spOf(pair)));
+  setStackPair(c.regs, spMovedBy<2>(pair));
   return v;
+}
+// POP of word register R; POP SP leaves SP at the popped value.
+template <unsigned R>
+RTS86_ALWAYS_INLINE void popIntoRegister(CpuCore& c) {
+  if constexpr (R == REG_SP || R == REG_BP) {
+    const uint32_t pair = stackPair(c.regs);
+    const uint16_t v = load16(c, placeIn(c, SEG_SS, spOf(pair)));
+    setStackPair(c.regs, R == REG_SP ? withSp(pair, v) : withBp(spMovedBy<2>(pair), v));
+  } else {
+    const uint16_t v = pop16(c);
+    reg16(c, R) = v;
+  }
+}
+// SP moved by `by` bytes (RET n, ADD SP, n): the whole word written.
+RTS86_ALWAYS_INLINE void moveSp(CpuCore& c, uint16_t by) {
+  const uint32_t pair = stackPair(c.regs);
+  setStackPair(c.regs, withSp(pair, static_cast<uint16_t>(spOf(pair) + by)));
 }
 
 // FLAGS as the processor keeps them: bits 1 and 12-15 set, bits 3 and 5 clear.
@@ -381,13 +400,14 @@ RTS86_ALWAYS_INLINE void loadFlags(CpuCore& c, uint16_t v) {
 
 // IP, CS, FLAGS from the stack, as IRET takes them.
 RTS86_ALWAYS_INLINE void popInterruptFrame(CpuCore& c) {
-  uint16_t& sp = reg16(c, REG_SP);
+  const uint32_t pair = stackPair(c.regs);
+  const uint16_t sp = spOf(pair);
   const uint32_t lin = segBase(c, SEG_SS) + sp;
   if (inOnePiece(c, SEG_SS, sp, 6)) [[likely]] {
     // The frame read at once where it wraps neither inside SS nor at 1 MiB.
     std::array<uint16_t, 3> frame;
     std::memcpy(frame.data(), c.mem + lin, 6);
-    sp = static_cast<uint16_t>(sp + 6);
+    setStackPair(c.regs, spMovedBy<6>(pair));
     c.regs.ip = frame[0];
     setSegment(c, SEG_CS, frame[1]);
     loadFlags(c, frame[2]);
@@ -435,7 +455,7 @@ void pushFrameWordByWord(CpuCore& c, uint16_t flags);
 // do not wrap, otherwise word by word.
 RTS86_ALWAYS_INLINE void pushInterruptFrame(CpuCore& c, uint16_t flags) {
   if (writeFrameBelowStack(c, flags)) [[likely]] {
-    reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) - 6);
+    setStackPair(c.regs, spMovedBy<-6>(stackPair(c.regs)));
   } else {
     pushFrameWordByWord(c, flags);
   }

@@ -202,6 +202,30 @@ bool decodeAluAcc(const DecodeInput& in, Decoded& d) {
                                                                    isLogic(Op), plain);
 }
 
+// ADD SP, imm and SUB SP, imm (room made for locals, arguments dropped): SP written through
+// its word with BP, as the stack instructions after them read it.
+template <AluOp Op, Computed Out>
+uint16_t adjustSp(CpuCore& c, const Decoded& d, uint32_t ip) {
+  const uint32_t pair = stackPair(c.regs);
+  setStackPair(c.regs, withSp(pair, alu<Op, uint16_t, Out>(c, spOf(pair), d.imm)));
+  return proceed<false>(c, d, ip);
+}
+// Every flag, none, CF alone.
+template <AluOp Op>
+constexpr std::array<DecodedFn, 3> kAdjustSp{
+    adjustSp<Op, Computed::All>, adjustSp<Op, Computed::None>, adjustSp<Op, Computed::Carry>};
+
+// An immediate group's word operation as decoded: ADD or SUB on SP takes adjustSp.
+void takeAdjustSp(const DecodeInput& in, Decoded& d, AluOp op) {
+  const bool onSp =
+      d.rm == REG_SP && d.fn == kImmediateAll[1][static_cast<unsigned>(op)][kRegisterForm];
+  if (!onSp || (op != AluOp::Add && op != AluOp::Sub)) return;
+  const auto& forms = op == AluOp::Add ? kAdjustSp<AluOp::Add> : kAdjustSp<AluOp::Sub>;
+  d.fn = forms[0];
+  in.use->quiet = forms[1];
+  in.use->carryOnly = forms[2];
+}
+
 // Operation `op` of the group, whatever the reg field says.
 template <typename T, bool SignExtended>
 bool decodeAluGroupAs(const DecodeInput& in, Decoded& d, AluOp op);
@@ -218,10 +242,12 @@ bool decodeAluGroupAs(const DecodeInput& in, Decoded& d, AluOp op) {
   const FamilyDecoder plain = op == AluOp::Adc   ? decodeAluGroupOf<T, SignExtended, AluOp::Add>
                               : op == AluOp::Sbb ? decodeAluGroupOf<T, SignExtended, AluOp::Sub>
                                                  : nullptr;
-  return decodeModRm<T>(in, d,
-                        {kImmediateAll[size][i], &kImmediateQuiet[size][i], aluReads(op),
-                         flag::ARITHMETIC, op != AluOp::Cmp, SignExtended ? 1 : kImmBytes<T>,
-                         SignExtended, kImmediateCarry[size][i], isLogic(op), plain});
+  decodeModRm<T>(in, d,
+                 {kImmediateAll[size][i], &kImmediateQuiet[size][i], aluReads(op), flag::ARITHMETIC,
+                  op != AluOp::Cmp, SignExtended ? 1 : kImmBytes<T>, SignExtended,
+                  kImmediateCarry[size][i], isLogic(op), plain});
+  if constexpr (sizeof(T) == 2) takeAdjustSp(in, d, op);
+  return true;
 }
 
 template <typename T, bool SignExtended>

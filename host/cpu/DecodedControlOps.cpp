@@ -98,8 +98,8 @@ RTS86_ALWAYS_INLINE uint16_t callPushedTo(CpuCore& c, const Decoded& d, uint32_t
 }
 template <bool Back>
 uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
-  uint16_t& sp = reg16(c, REG_SP);
-  const auto top = static_cast<uint16_t>(sp - 2);
+  const uint32_t pair = stackPair(c.regs);
+  const auto top = static_cast<uint16_t>(spOf(pair) - 2);
   if (!inOnePiece(c, SEG_SS, top, 2)) [[unlikely]] {
     return callPushingSlowly<Back>(c, d, ip);
   }
@@ -113,7 +113,7 @@ uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t back = next(d, ip);
   const uint16_t to = Back ? static_cast<uint16_t>(ip) : target(d, ip);
   std::memcpy(c.mem + at, &back, 2);
-  sp = top;
+  setStackPair(c.regs, spMovedBy<-2>(pair));
   return callPushedTo<false, Back>(c, d, ip, to, top);
 }
 // A CALL back to its own block's start (recursion) goes on as a loop back does: the block
@@ -122,10 +122,10 @@ uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
 constexpr TransferForms kCallForms{nullptr, nullptr, &call<true>};
 // RET and RET n (d.imm bytes released after the return address).
 uint16_t ret(CpuCore& c, const Decoded& d, uint32_t) {
-  uint16_t& sp = reg16(c, REG_SP);
-  const uint16_t from = sp;
+  const uint32_t pair = stackPair(c.regs);
+  const uint16_t from = spOf(pair);
   const uint16_t to = load16(c, placeIn(c, SEG_SS, from));
-  sp = static_cast<uint16_t>(from + 2 + d.imm);
+  setStackPair(c.regs, withSp(pair, static_cast<uint16_t>(from + 2 + d.imm)));
   return transferThrough<false>(c, c.code.returnLink(from), to, c.budget);
 }
 
@@ -213,7 +213,7 @@ template <bool Last>
 __attribute__((noinline)) uint16_t enterHandler(CpuCore& c, const Decoded& d, uint32_t raw,
                                                 uint32_t frame, bool overCode) {
   if (overCode) codeStored(c, frame, 6);
-  reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) - 6);
+  setStackPair(c.regs, spMovedBy<-6>(stackPair(c.regs)));
   materialiseFlags(c);
   enterThroughVector(c, raw);
   if constexpr (Last) {
@@ -255,7 +255,7 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint32_t ip) {
     }
     return interruptThroughVector<Last>(c, d, ip);
   }
-  const uint16_t sp = reg16(c, REG_SP);
+  const uint16_t sp = spOf(stackPair(c.regs));
   const uint32_t frame = segBase(c, SEG_SS) + sp - 6u;
   if (sp < 6 || frame + 6 > AddressSpace::kSize) [[unlikely]] {
     return interruptThroughVector<Last>(c, d, ip);

@@ -26,12 +26,14 @@ using fused::jumpTarget;
 // the new BP as the push left it (not read back from the register file).
 template <bool Load>
 uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
-  uint16_t& sp = reg16(c, REG_SP);
-  const uint16_t bp = reg16(c, REG_BP);
-  const auto top = static_cast<uint16_t>(sp - 2);
-  sp = top;
+  const uint32_t pair = stackPair(c.regs);
+  const uint16_t bp = bpOf(pair);
+  const auto top = static_cast<uint16_t>(spOf(pair) - 2);
   const Place stack = placeIn(c, SEG_SS, top);
+  // The ways out after the PUSH alone take SP from it (read again, so that the common
+  // path keeps no register for the word).
   if (!wordInOnePiece(stack)) [[unlikely]] {
+    setStackPair(c.regs, spMovedBy<-2>(stackPair(c.regs)));
     return storeWrappedAndProceed(c, d, ip, stack.base, top, bp);
   }
   const uint32_t at = stack.base + top;
@@ -39,9 +41,10 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   uint16_t marks;
   std::memcpy(&marks, marksAt(c, at), 2);
   if (marks != 0) [[unlikely]] {
+    setStackPair(c.regs, spMovedBy<-2>(stackPair(c.regs)));
     return proceedAfterCodeStore(c, d, ip, at, 2);
   }
-  reg16(c, REG_BP) = top;
+  setStackPair(c.regs, stackPairOf(top, top));
   if constexpr (Load) {
     const Decoded& load = (&d)[2];
     reg16(c, load.reg) = load16(c, placeIn(c, SEG_SS, static_cast<uint16_t>(top + load.disp)));
@@ -53,8 +56,7 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
 // POP BP; RET `release` with the words popped: BP, then the return address.
 RTS86_ALWAYS_INLINE uint16_t frameReturned(CpuCore& c, uint16_t release, uint16_t top, uint16_t bp,
                                            uint16_t to) {
-  reg16(c, REG_BP) = bp;
-  reg16(c, REG_SP) = static_cast<uint16_t>(top + 4 + release);
+  setStackPair(c.regs, stackPairOf(static_cast<uint16_t>(top + 4 + release), bp));
   return transferThrough<false>(c, c.code.returnLink(static_cast<uint16_t>(top + 2)), to, c.budget);
 }
 // The words wrap inside SS or at 1 MiB: read with the wrap, out of line (a tail call, so
@@ -71,7 +73,7 @@ __attribute__((noinline)) uint16_t popFrameReturnWrapped(CpuCore& c, uint16_t re
 // would wait until they reach the cache (the empty asm keeps the compiler from merging
 // the two).
 RTS86_ALWAYS_INLINE uint16_t popFrameAndReturn(CpuCore& c, uint16_t release) {
-  const uint16_t top = reg16(c, REG_SP);
+  const uint16_t top = spOf(stackPair(c.regs));
   if (!inOnePiece(c, SEG_SS, top, 4)) [[unlikely]] {
     return popFrameReturnWrapped(c, release, top);
   }
@@ -95,8 +97,8 @@ template <unsigned R, bool Back>
 uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t v = R == kPushedImmediate ? d.imm : reg16(c, R);
   const Decoded& call = (&d)[1];
-  uint16_t& sp = reg16(c, REG_SP);
-  const uint16_t top = sp;
+  const uint32_t pair = stackPair(c.regs);
+  const uint16_t top = spOf(pair);
   const auto returnAt = static_cast<uint16_t>(top - 4);
   if (inOnePiece(c, SEG_SS, returnAt, 4)) [[likely]] {
     const uint32_t at = segBase(c, SEG_SS) + returnAt;
@@ -109,7 +111,7 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
       std::memcpy(c.mem + at + 2, &v, 2);
       asm("" : "+r"(back));  // stored word by word, as every later read takes them
       std::memcpy(c.mem + at, &back, 2);
-      sp = returnAt;
+      setStackPair(c.regs, spMovedBy<-4>(pair));
       BlockLinks& links = linksAfter(call);
       c.code.keepReturnLink(returnAt, links.to[1]);
       // The stores reached no decoded code: no attention bits to look at.

@@ -73,8 +73,7 @@ uint16_t pushRegister(CpuCore& c, const Decoded& d, uint32_t ip) {
 }
 template <unsigned R>
 uint16_t popRegister(CpuCore& c, const Decoded& d, uint32_t ip) {
-  const uint16_t v = pop16(c);
-  reg16(c, R) = v;
+  popIntoRegister<R>(c);
   return proceed<false>(c, d, ip);
 }
 constexpr std::array<DecodedFn, 8> kPushes{pushRegister<0>, pushRegister<1>, pushRegister<2>,
@@ -186,9 +185,39 @@ bool simple(const DecodeInput& in, Decoded& d, DecodedFn fn, unsigned bytes,
 
 constexpr FlagUse kStores{0, 0, true, nullptr};
 
+// MOV SP, r16 and MOV BP, r16 (MOV BP, SP where it is not fused with the PUSH BP before
+// it, MOV SP, BP before POP BP): the word of SP and BP written whole, as the stack
+// instructions after them read it. d.reg is the source; `FromPartner`: the other half of
+// the word.
+template <bool ToBp, bool FromPartner>
+uint16_t moveIntoStackPair(CpuCore& c, const Decoded& d, uint32_t ip) {
+  const uint32_t pair = stackPair(c.regs);
+  const uint16_t v = !FromPartner ? reg16(c, d.reg) : ToBp ? spOf(pair) : bpOf(pair);
+  setStackPair(c.regs, ToBp ? withBp(pair, v) : withSp(pair, v));
+  return proceed<false>(c, d, ip);
+}
+
+// A word MOV between registers into SP or BP takes moveIntoStackPair.
+void takeStackPairMove(Decoded& d, unsigned to, unsigned from) {
+  if (to != REG_SP && to != REG_BP) return;
+  const bool toBp = to == REG_BP;
+  const bool fromPartner = from == (toBp ? REG_SP : REG_BP);
+  constexpr DecodedFn kMoves[2][2] = {
+      {moveIntoStackPair<false, false>, moveIntoStackPair<false, true>},
+      {moveIntoStackPair<true, false>, moveIntoStackPair<true, true>}};
+  d.fn = kMoves[toBp][fromPartner];
+  d.reg = static_cast<uint8_t>(from);
+}
+
 template <typename T, bool ToReg>
 bool decodeMove(const DecodeInput& in, Decoded& d) {
-  return decodeWithModRm<T>(in, d, kForms<Move<T, ToReg>>, !ToReg);
+  decodeWithModRm<T>(in, d, kForms<Move<T, ToReg>>, !ToReg);
+  if constexpr (sizeof(T) == 2) {
+    if (d.fn == kForms<Move<T, ToReg>>[kRegisterForm]) {
+      takeStackPairMove(d, ToReg ? d.reg : d.rm, ToReg ? d.rm : d.reg);
+    }
+  }
+  return true;
 }
 
 // C6h, C7h: only /0 is defined.

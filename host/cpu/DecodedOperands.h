@@ -24,14 +24,17 @@ template <unsigned Form>
 RTS86_ALWAYS_INLINE uint16_t effectiveOffset(const CpuCore& c, const Decoded& d) {
   static_assert(Form != kRegisterForm);
   const auto& w = c.regs.word;
+  // BP through its word with SP, as the stack instructions store it.
+  [[maybe_unused]] uint16_t bp = 0;
+  if constexpr (Form == 3 || Form == 4 || Form == 7) bp = bpOf(stackPair(c.regs));
   uint32_t ea;
   if constexpr (Form == 1) ea = uint32_t{w[REG_BX]} + w[REG_SI];
   if constexpr (Form == 2) ea = uint32_t{w[REG_BX]} + w[REG_DI];
-  if constexpr (Form == 3) ea = uint32_t{w[REG_BP]} + w[REG_SI];
-  if constexpr (Form == 4) ea = uint32_t{w[REG_BP]} + w[REG_DI];
+  if constexpr (Form == 3) ea = uint32_t{bp} + w[REG_SI];
+  if constexpr (Form == 4) ea = uint32_t{bp} + w[REG_DI];
   if constexpr (Form == 5) ea = w[REG_SI];
   if constexpr (Form == 6) ea = w[REG_DI];
-  if constexpr (Form == 7) ea = w[REG_BP];
+  if constexpr (Form == 7) ea = bp;
   if constexpr (Form == 8) ea = w[REG_BX];
   if constexpr (Form == kDirectForm) ea = 0;
   return static_cast<uint16_t>(ea + d.disp);

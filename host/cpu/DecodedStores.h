@@ -47,10 +47,9 @@ RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint3
 
 // PUSH v (SP wraps inside SS), then on with the entry after d.
 RTS86_ALWAYS_INLINE uint16_t pushAndProceed(CpuCore& c, const Decoded& d, uint32_t ip, uint16_t v) {
-  uint16_t& sp = reg16(c, REG_SP);
-  const auto to = static_cast<uint16_t>(sp - 2);
-  sp = to;
-  return storeAndProceed<uint16_t>(c, d, ip, placeIn(c, SEG_SS, to), v);
+  const uint32_t pair = spMovedBy<-2>(stackPair(c.regs));
+  setStackPair(c.regs, pair);
+  return storeAndProceed<uint16_t>(c, d, ip, placeIn(c, SEG_SS, spOf(pair)), v);
 }
 
 // pushAndProceed out of line, for a handler whose own fast path did not hold (a tail call,

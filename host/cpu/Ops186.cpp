@@ -72,14 +72,16 @@ uint16_t enter(CpuCore& c, uint16_t ip) {
     }
     push16(c, frame);
   }
-  reg16(c, REG_BP) = frame;
-  reg16(c, REG_SP) = static_cast<uint16_t>(reg16(c, REG_SP) - size);
+  const uint16_t sp = spOf(stackPair(c.regs));
+  setStackPair(c.regs, stackPairOf(static_cast<uint16_t>(sp - size), frame));
   return ip;
 }
 
+// SP = BP, then POP BP.
 uint16_t leave(CpuCore& c, uint16_t ip) {
-  reg16(c, REG_SP) = reg16(c, REG_BP);
-  reg16(c, REG_BP) = pop16(c);
+  const uint16_t frame = bpOf(stackPair(c.regs));
+  const uint16_t bp = load16(c, segBase(c, SEG_SS), frame);
+  setStackPair(c.regs, stackPairOf(static_cast<uint16_t>(frame + 2), bp));
   return ip;
 }
 

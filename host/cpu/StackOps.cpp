@@ -12,20 +12,18 @@ template <unsigned R>
 uint16_t pushReg(CpuCore& c, uint16_t ip) {
   if constexpr (R == REG_SP) {
     // The 8086 and 80186 push SP as it is after the decrement.
-    uint16_t& sp = reg16(c, REG_SP);
-    sp = static_cast<uint16_t>(sp - 2);
-    store16(c, segBase(c, SEG_SS), sp, sp);
+    const uint32_t pair = spMovedBy<-2>(stackPair(c.regs));
+    setStackPair(c.regs, pair);
+    store16(c, segBase(c, SEG_SS), spOf(pair), spOf(pair));
   } else {
     push16(c, reg16(c, R));
   }
   return ip;
 }
 
-// POP SP leaves SP at the popped value.
 template <unsigned R>
 uint16_t popReg(CpuCore& c, uint16_t ip) {
-  const uint16_t v = pop16(c);
-  reg16(c, R) = v;
+  popIntoRegister<R>(c);
   return ip;
 }
 
