@@ -26,9 +26,9 @@ using fused::jumpTarget;
 // the new BP as the push left it (not read back from the register file).
 template <bool Load>
 uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
-  const uint32_t pair = stackPair(c.regs);
+  const uint32_t pair = spMovedBy<-2>(stackPair(c.regs));
   const uint16_t bp = bpOf(pair);
-  const auto top = static_cast<uint16_t>(spOf(pair) - 2);
+  const uint16_t top = spOf(pair);
   const Place stack = placeIn(c, SEG_SS, top);
   // The ways out after the PUSH alone take SP from it (read again, so that the common
   // path keeps no register for the word).
@@ -97,9 +97,9 @@ template <unsigned R, bool Back>
 uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t v = R == kPushedImmediate ? d.imm : reg16(c, R);
   const Decoded& call = (&d)[1];
-  const uint32_t pair = stackPair(c.regs);
-  const uint16_t top = spOf(pair);
-  const auto returnAt = static_cast<uint16_t>(top - 4);
+  // SP as it will be, with BP: its low half the return address's offset.
+  const uint32_t pair = spMovedBy<-4>(stackPair(c.regs));
+  const uint16_t returnAt = spOf(pair);
   if (inOnePiece(c, SEG_SS, returnAt, 4)) [[likely]] {
     const uint32_t at = segBase(c, SEG_SS) + returnAt;
     uint32_t marks;
@@ -111,7 +111,7 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
       std::memcpy(c.mem + at + 2, &v, 2);
       asm("" : "+r"(back));  // stored word by word, as every later read takes them
       std::memcpy(c.mem + at, &back, 2);
-      setStackPair(c.regs, spMovedBy<-4>(pair));
+      setStackPair(c.regs, pair);
       BlockLinks& links = linksAfter(call);
       c.code.keepReturnLink(returnAt, links.to[1]);
       // The stores reached no decoded code: no attention bits to look at.
