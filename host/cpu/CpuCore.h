@@ -371,7 +371,7 @@ RTS86_ALWAYS_INLINE void popIntoRegister(CpuCore& c) {
     reg16(c, R) = v;
   }
 }
-// SP moved by `by` bytes (RET n, ADD SP, n): the whole word written.
+// SP moved by `by` bytes (the release of RET n and RETF n): the whole word written.
 RTS86_ALWAYS_INLINE void moveSp(CpuCore& c, uint16_t by) {
   const uint32_t pair = stackPair(c.regs);
   setStackPair(c.regs, withSp(pair, static_cast<uint16_t>(spOf(pair) + by)));

@@ -1,11 +1,11 @@
 #pragma once
 // SP and BP as one word. They lie side by side in the register file, SP in the low half,
-// and the instructions that work the stack read and write them as one 32-bit word. The
-// host hands a 32-bit value stored by one instruction on to a load of the same word in
-// the next at once; a 16-bit one it makes the load wait several cycles, and a 16-bit
-// store read back by a wider load waits until it reaches the cache. So each write of SP
-// or BP that a stack instruction soon reads writes the whole word (16-bit writes of
-// either stay correct, and cost that wait only).
+// and the instructions that work the stack read and write them as one 32-bit word: a
+// 32-bit store is passed on to a 32-bit load of the same word at once, where a 16-bit
+// store makes the next handler's load of it wait several cycles, and a 16-bit store read
+// back by a wider load waits until it reaches the cache. So each write of SP or BP that
+// a stack instruction soon reads writes the whole word; other 16-bit writes of either
+// stay correct and cost only that wait.
 
 #include <bit>
 #include <cstdint>
