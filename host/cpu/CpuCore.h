@@ -373,8 +373,7 @@ RTS86_ALWAYS_INLINE void popIntoRegister(CpuCore& c) {
 }
 // SP moved by `by` bytes (the release of RET n and RETF n): the whole word written.
 RTS86_ALWAYS_INLINE void moveSp(CpuCore& c, uint16_t by) {
-  const uint32_t pair = stackPair(c.regs);
-  setStackPair(c.regs, withSp(pair, static_cast<uint16_t>(spOf(pair) + by)));
+  setStackPair(c.regs, spMovedBy(stackPair(c.regs), by));
 }
 
 // FLAGS as the processor keeps them: bits 1 and 12-15 set, bits 3 and 5 clear.

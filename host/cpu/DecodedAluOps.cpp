@@ -207,7 +207,14 @@ bool decodeAluAcc(const DecodeInput& in, Decoded& d) {
 template <AluOp Op, Computed Out>
 uint16_t adjustSp(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint32_t pair = stackPair(c.regs);
-  setStackPair(c.regs, withSp(pair, alu<Op, uint16_t, Out>(c, spOf(pair), d.imm)));
+  if constexpr (Out == Computed::All) {
+    setStackPair(c.regs, withSp(pair, alu<Op, uint16_t, Out>(c, spOf(pair), d.imm)));
+  } else {
+    bool carry;
+    const uint32_t moved = spAdjusted<Op == AluOp::Sub>(pair, d.imm, carry);
+    if constexpr (Out == Computed::Carry) setArith(c, carry ? flag::CF : uint16_t{0});
+    setStackPair(c.regs, moved);
+  }
   return proceed<false>(c, d, ip);
 }
 // Every flag, none, CF alone.

@@ -125,7 +125,7 @@ uint16_t ret(CpuCore& c, const Decoded& d, uint32_t) {
   const uint32_t pair = stackPair(c.regs);
   const uint16_t from = spOf(pair);
   const uint16_t to = load16(c, placeIn(c, SEG_SS, from));
-  setStackPair(c.regs, withSp(pair, static_cast<uint16_t>(from + 2 + d.imm)));
+  setStackPair(c.regs, spMovedBy(pair, static_cast<uint16_t>(2 + d.imm)));
   return transferThrough<false>(c, c.code.returnLink(from), to, c.budget);
 }
 

@@ -46,8 +46,34 @@ inline __attribute__((always_inline)) void setStackPair(Registers& r, uint32_t p
   std::memcpy(&r.word[static_cast<unsigned>(Reg16::SP)], &pair, 4);
 }
 
-// The word with SP moved by `By` (wrapping in its 16 bits) and BP kept: on x86-64 one
+// The word with SP moved by `by` (wrapping in its 16 bits) and BP kept: on x86-64 one
 // 16-bit addition to the low half of the register, which leaves the high half as it is.
+inline __attribute__((always_inline)) uint32_t spMovedBy(uint32_t pair, uint16_t by) {
+#if defined(__x86_64__)
+  asm("addw %1, %w0" : "+r"(pair) : "r"(by) : "cc");
+  return pair;
+#else
+  return withSp(pair, static_cast<uint16_t>(spOf(pair) + by));
+#endif
+}
+// The word with `by` added to SP (or, `Subtract`, taken from it) and BP kept; `carry` the
+// 16-bit operation's carry (borrow) out of SP.
+template <bool Subtract>
+inline __attribute__((always_inline)) uint32_t spAdjusted(uint32_t pair, uint16_t by, bool& carry) {
+#if defined(__x86_64__)
+  if constexpr (Subtract) {
+    asm("subw %2, %w0" : "+r"(pair), "=@ccc"(carry) : "r"(by));
+  } else {
+    asm("addw %2, %w0" : "+r"(pair), "=@ccc"(carry) : "r"(by));
+  }
+  return pair;
+#else
+  const uint32_t wide = Subtract ? uint32_t{spOf(pair)} - by : uint32_t{spOf(pair)} + by;
+  carry = ((wide >> 16) & 1u) != 0;
+  return withSp(pair, static_cast<uint16_t>(wide));
+#endif
+}
+// The same by a constant, taken as the instruction's immediate.
 template <int By>
 inline __attribute__((always_inline)) uint32_t spMovedBy(uint32_t pair) {
 #if defined(__x86_64__)
