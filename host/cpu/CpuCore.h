@@ -14,6 +14,8 @@
 // CpuCore::segBases, so that a memory access takes its base with one load: every segment
 // load the CPU makes sets both (setSegment), and they are taken up again from regs.seg
 // where something else may have loaded one (the start of a run, a host entry's call).
+// SP and BP, side by side in the register file, are read and written as one 32-bit word
+// wherever the stack is worked (StackPair.h).
 //
 // Memory is reached through the raw byte array. A word access takes the fast path (one
 // unaligned load or store) unless its offset is FFFFh (the high byte then comes from

@@ -1,5 +1,5 @@
 ; Recursive Fibonacci as compiled code calls it: the argument on the stack, a BP frame,
-; RET 2. fib(N) makes 2*fib(N)-1 calls; the result is checked.
+; RET 2. fib(N) makes 2*fib(N+1)-1 calls; the result is checked.
 %include "workload.inc"
 N       equ 30
 RESULT  equ 832040
