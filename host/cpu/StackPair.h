@@ -46,25 +46,17 @@ inline __attribute__((always_inline)) void setStackPair(Registers& r, uint32_t p
   std::memcpy(&r.word[static_cast<unsigned>(Reg16::SP)], &pair, 4);
 }
 
-// The word with SP moved by `by` (wrapping in its 16 bits) and BP kept: on x86-64 one
-// 16-bit addition to the low half of the register, which leaves the high half as it is.
-inline __attribute__((always_inline)) uint32_t spMovedBy(uint32_t pair, uint16_t by) {
-#if defined(__x86_64__)
-  asm("addw %1, %w0" : "+r"(pair) : "r"(by) : "cc");
-  return pair;
-#else
-  return withSp(pair, static_cast<uint16_t>(spOf(pair) + by));
-#endif
-}
-// The word with `by` added to SP (or, `Subtract`, taken from it) and BP kept; `carry` the
-// 16-bit operation's carry (borrow) out of SP.
+// The word with `by` added to SP (or, `Subtract`, taken from it), wrapping in its 16 bits,
+// and BP kept; `carry` the carry (borrow) out of SP's 16 bits. On x86-64 one 16-bit
+// operation on the low half of the register, which leaves the high half as it is (a
+// constant `by` taken as its immediate).
 template <bool Subtract>
 inline __attribute__((always_inline)) uint32_t spAdjusted(uint32_t pair, uint16_t by, bool& carry) {
 #if defined(__x86_64__)
   if constexpr (Subtract) {
-    asm("subw %2, %w0" : "+r"(pair), "=@ccc"(carry) : "r"(by));
+    asm("subw %2, %w0" : "+r"(pair), "=@ccc"(carry) : "ri"(by));
   } else {
-    asm("addw %2, %w0" : "+r"(pair), "=@ccc"(carry) : "r"(by));
+    asm("addw %2, %w0" : "+r"(pair), "=@ccc"(carry) : "ri"(by));
   }
   return pair;
 #else
@@ -73,7 +65,13 @@ inline __attribute__((always_inline)) uint32_t spAdjusted(uint32_t pair, uint16_
   return withSp(pair, static_cast<uint16_t>(wide));
 #endif
 }
-// The same by a constant, taken as the instruction's immediate.
+// The word with SP moved by `by`, BP kept.
+inline __attribute__((always_inline)) uint32_t spMovedBy(uint32_t pair, uint16_t by) {
+  bool carry;
+  return spAdjusted<false>(pair, by, carry);
+}
+// The same by a constant, as the instruction's immediate: written apart from spAdjusted,
+// whose carry output has the compiler keep one more copy of the word on the stack paths.
 template <int By>
 inline __attribute__((always_inline)) uint32_t spMovedBy(uint32_t pair) {
 #if defined(__x86_64__)
