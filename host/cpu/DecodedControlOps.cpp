@@ -98,8 +98,9 @@ RTS86_ALWAYS_INLINE uint16_t callPushedTo(CpuCore& c, const Decoded& d, uint32_t
 }
 template <bool Back>
 uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
-  const uint32_t pair = stackPair(c.regs);
-  const auto top = static_cast<uint16_t>(spOf(pair) - 2);
+  // SP as it will be, with BP: its low half the return address's offset.
+  const uint32_t pair = spMovedBy<-2>(stackPair(c.regs));
+  const uint16_t top = spOf(pair);
   if (!inOnePiece(c, SEG_SS, top, 2)) [[unlikely]] {
     return callPushingSlowly<Back>(c, d, ip);
   }
@@ -113,7 +114,7 @@ uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint16_t back = next(d, ip);
   const uint16_t to = Back ? static_cast<uint16_t>(ip) : target(d, ip);
   std::memcpy(c.mem + at, &back, 2);
-  setStackPair(c.regs, spMovedBy<-2>(pair));
+  setStackPair(c.regs, pair);
   return callPushedTo<false, Back>(c, d, ip, to, top);
 }
 // A CALL back to its own block's start (recursion) goes on as a loop back does: the block

@@ -78,7 +78,7 @@ inline __attribute__((always_inline)) uint32_t spMovedBy(uint32_t pair) {
   asm("addw %1, %w0" : "+r"(pair) : "i"(By) : "cc");
   return pair;
 #else
-  return withSp(pair, static_cast<uint16_t>(spOf(pair) + By));
+  return spMovedBy(pair, static_cast<uint16_t>(By));
 #endif
 }
 
