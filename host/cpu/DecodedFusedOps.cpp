@@ -199,13 +199,13 @@ uint16_t loadThenAlu(CpuCore& c, const Decoded& d, uint32_t ip) {
 }
 
 constexpr unsigned kLoadForms[] = {7, kDirectForm};  // [BP+d], direct
-constexpr AluOp kLoadOps[] = {AluOp::Add, AluOp::Or,  AluOp::And,
-                              AluOp::Sub, AluOp::Xor, AluOp::Cmp};
+// The operations of the ALU rows that a load or a pop is fused with.
+constexpr AluOp kRowOps[] = {AluOp::Add, AluOp::Or, AluOp::And, AluOp::Sub, AluOp::Xor, AluOp::Cmp};
 constexpr unsigned kLoadVariants = 2 * 6 * kShapes * kOuts;
 constexpr std::array<DecodedFn, kLoadVariants> kLoadAlus =
     []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
   return std::array<DecodedFn, kLoadVariants>{
-      &loadThenAlu<kLoadForms[I / (6 * kShapes * kOuts)], kLoadOps[I / (kShapes * kOuts) % 6],
+      &loadThenAlu<kLoadForms[I / (6 * kShapes * kOuts)], kRowOps[I / (kShapes * kOuts) % 6],
                    static_cast<AluShape>(I / kOuts % kShapes), static_cast<Computed>(I % kOuts),
                    false>...};
 }
@@ -215,10 +215,37 @@ constexpr unsigned kOnLoadedVariants = 2 * 6 * kOuts;
 constexpr std::array<DecodedFn, kOnLoadedVariants> kLoadAlusOnLoaded =
     []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
   return std::array<DecodedFn, kOnLoadedVariants>{
-      &loadThenAlu<kLoadForms[I / (6 * kOuts)], kLoadOps[I / kOuts % 6], AluShape::RmImm,
+      &loadThenAlu<kLoadForms[I / (6 * kOuts)], kRowOps[I / kOuts % 6], AluShape::RmImm,
                    static_cast<Computed>(I % kOuts), true>...};
 }
 (std::make_integer_sequence<unsigned, kOnLoadedVariants>{});
+
+// ---- A pop and an operation ---------------------------------------------------------
+
+// POP r16, then operation Op of shape S on word registers whose source is the register
+// popped, with the flags Out: the source taken as popped (not read back from the register
+// file, which would wait for the store). Compiled expressions pop an operand so.
+template <AluOp Op, AluShape S, Computed Out>
+uint16_t popThenAlu(CpuCore& c, const Decoded& d, uint32_t ip) {
+  const Decoded& e = (&d)[1];
+  const uint16_t popped = pop16(c);
+  operandReg<uint16_t>(c, S == AluShape::RegRm ? e.rm : e.reg) = popped;
+  uint16_t& a = destination<uint16_t, S>(c, e);
+  const uint16_t r = alu<Op, uint16_t, Out>(c, a, popped);
+  if constexpr (Op != AluOp::Cmp) a = r;
+  return proceed<false>(c, e, ip);
+}
+
+constexpr AluShape kPopShapes[] = {AluShape::RmReg, AluShape::RegRm};
+constexpr unsigned kPopVariants = 6 * 2 * kOuts;
+// Indexed by operation, shape, flags.
+constexpr std::array<DecodedFn, kPopVariants> kPopAlus =
+    []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+  return std::array<DecodedFn, kPopVariants>{
+      &popThenAlu<kRowOps[I / (2 * kOuts)], kPopShapes[I / kOuts % 2],
+                  static_cast<Computed>(I % kOuts)>...};
+}
+(std::make_integer_sequence<unsigned, kPopVariants>{});
 
 template <bool Back>
 constexpr std::array<DecodedFn, 9> kPushCalls{
@@ -252,8 +279,8 @@ DecodedFn loadAluHandler(const LoadAluForm& f) {
   unsigned form = 0;
   while (form < std::size(kLoadForms) && kLoadForms[form] != f.form) ++form;
   unsigned op = 0;
-  while (op < std::size(kLoadOps) && static_cast<unsigned>(kLoadOps[op]) != f.op) ++op;
-  if (form == std::size(kLoadForms) || op == std::size(kLoadOps) || f.shape == AluShape::Unary) {
+  while (op < std::size(kRowOps) && static_cast<unsigned>(kRowOps[op]) != f.op) ++op;
+  if (form == std::size(kLoadForms) || op == std::size(kRowOps) || f.shape == AluShape::Unary) {
     return nullptr;
   }
   if (f.onLoaded) {
@@ -261,6 +288,15 @@ DecodedFn loadAluHandler(const LoadAluForm& f) {
   }
   return kLoadAlus[((form * 6 + op) * kShapes + static_cast<unsigned>(f.shape)) * kOuts +
                    static_cast<unsigned>(f.flags)];
+}
+
+DecodedFn popAluHandler(const PopAluForm& f) {
+  unsigned op = 0;
+  while (op < std::size(kRowOps) && static_cast<unsigned>(kRowOps[op]) != f.op) ++op;
+  unsigned shape = 0;
+  while (shape < std::size(kPopShapes) && kPopShapes[shape] != f.shape) ++shape;
+  if (op == std::size(kRowOps) || shape == std::size(kPopShapes)) return nullptr;
+  return kPopAlus[(op * 2 + shape) * kOuts + static_cast<unsigned>(f.flags)];
 }
 
 DecodedFn pushFrameHandler() {

@@ -206,6 +206,23 @@ DecodedFn fuseLoadAlu(const Instruction& first, const Instruction& second) {
   return loadAluHandler({form, b.op, b.shape, flags, onLoaded});
 }
 
+// POP r16 (not SP or BP: they go as a pair); an ALU operation on word registers whose
+// source is the register popped.
+DecodedFn fusePopAlu(const Instruction& first, const Instruction& second) {
+  const uint8_t op = first.op[0];
+  const bool popRegister = op >= 0x58 && op < 0x60 && op != 0x5C && op != 0x5D;
+  AluEncoding b{};
+  if (!popRegister || !unprefixedPlain(first) || !aluEncodingOf(second, b)) return nullptr;
+  Computed flags;
+  if (!b.word || b.form != kRegisterForm || b.shape == AluShape::RmImm || b.op == kAdc ||
+      b.op == kSbb || !flagsLeft(second, flags)) {
+    return nullptr;
+  }
+  const unsigned source = b.shape == AluShape::RegRm ? second.entry->rm : second.entry->reg;
+  if (source != op - 0x58u) return nullptr;
+  return popAluHandler({b.op, b.shape, flags});
+}
+
 // PUSH BP; MOV BP, SP (89h E5h or 8Bh ECh).
 DecodedFn fusePushFrame(const Instruction& first, const Instruction& second) {
   const bool moveBpSp = (second.op[0] == 0x89 && second.op[1] == 0xE5) ||
@@ -247,11 +264,11 @@ bool loadsFromFrame(const Instruction& in) {
 using Fuser = DecodedFn (*)(const Instruction& first, const Instruction& second);
 
 // Earlier patterns win where two pairs overlap.
-constexpr Fuser kPatterns[] = {fuseAluJump,  fuseCarryChain,     fuseLoadAlu,
+constexpr Fuser kPatterns[] = {fuseAluJump,  fuseCarryChain,     fuseLoadAlu,  fusePopAlu,
                                fusePushCall, fusePopFrameReturn, fusePushFrame};
 constexpr unsigned kNoPattern = sizeof(kPatterns) / sizeof(kPatterns[0]);
 constexpr unsigned kAluJumpPattern = 0;
-constexpr unsigned kPushFramePattern = 5;
+constexpr unsigned kPushFramePattern = 6;
 static_assert(kPatterns[kAluJumpPattern] == fuseAluJump);
 static_assert(kPatterns[kPushFramePattern] == fusePushFrame);
 

@@ -5,8 +5,8 @@
 // instructions, and each cut at the IP stepping reached. The pairs run at the edges: a
 // stack pointer that wraps, a word at offset FFFFh, a push that stores into the code of
 // the pair itself, every condition of a jump after a compare, a jump inside its block and
-// going back to the block's start, and a carry into an ADC and a load's operation with each
-// of the flags liveness leaves them.
+// going back to the block's start, and a carry into an ADC and the operation of a load or
+// of a pop with each of the flags liveness leaves them.
 
 #include <array>
 #include <cstdio>
@@ -256,6 +256,19 @@ std::vector<PairCase> fixedCases() {
       // pushf; pop si; hlt
       {"LoadWithSegmentPrefixAtSegmentEnd",
        {0x26, 0x8B, 0x06, 0xFF, 0xFF, 0x83, 0xC0, 0x05, 0x9C, 0x5E, 0xF4}},
+      // pop dx (0106h); add ax, dx; pushf; pop si; hlt
+      {"PopThenAdd", {0x5A, 0x01, 0xD0, 0x9C, 0x5E, 0xF4}},
+      // pop cx; cmp bx, cx (3Bh: the popped register the rm operand); pushf; pop si; hlt
+      {"PopThenCompareRegisterFirst", {0x59, 0x3B, 0xD9, 0x9C, 0x5E, 0xF4}},
+      // pop ax; sub ax, ax (the register popped both operands); pushf; pop si; hlt
+      {"PopThenSubtractFromItself", {0x58, 0x29, 0xC0, 0x9C, 0x5E, 0xF4}},
+      // pop bx; sub ax, bx with SP FFFFh: the word's high byte from SS:0000h; pushf; pop si;
+      // hlt
+      {"PopAcrossTheWrapThenSubtract", {0x5B, 0x29, 0xD8, 0x9C, 0x5E, 0xF4}, 0, 0, 0xFFFF},
+      // pop di; xor ax, di; xor si, si (the XOR's flags unread); hlt
+      {"PopThenXorWithoutFlags", {0x5F, 0x31, 0xF8, 0x31, 0xF6, 0xF4}},
+      // pop dx; sub ax, dx (borrows); inc cx; adc si, 0 (the SUB's CF alone read); hlt
+      {"PopThenSubtractCarryAloneRead", {0x5A, 0x29, 0xD0, 0x41, 0x83, 0xD6, 0x00, 0xF4}},
       // push bp; mov bp, sp (89h E5h); mov ax, [bp+2]; pop bp; hlt
       {"PushFrame", {0x55, 0x89, 0xE5, 0x8B, 0x46, 0x02, 0x5D, 0xF4}},
       // push bp; mov bp, sp (8Bh ECh); pop bp; hlt, with SP 0 (the push goes to FFFEh)
