@@ -32,6 +32,7 @@ OpcodeTable buildOpcodeTable() {
 
 CpuCore::CpuCore(AddressSpace& space, Cpu& cpu)
     : mem(space.data()),
+      segStarts{mem, mem, mem, mem},
       table(buildOpcodeTable()),
       decoders(buildDecoderTable()),
       memory(space),

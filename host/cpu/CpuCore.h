@@ -11,9 +11,10 @@
 //     regs.flags holds the others. materialiseFlags() merges them into regs.flags (for
 //     PUSHF, an interrupt frame, a host entry, the end of a run), loadFlags() splits.
 // Outside run(), regs holds everything. The segment bases are kept shifted in
-// CpuCore::segBases, so that a memory access takes its base with one load: every segment
-// load the CPU makes sets both (setSegment), and they are taken up again from regs.seg
-// where something else may have loaded one (the start of a run, a host entry's call).
+// CpuCore::segBases, and as addresses in memory in CpuCore::segStarts, so that a memory
+// access takes its base with one load: every segment load the CPU makes sets them
+// (setSegment), and they are taken up again from regs.seg where something else may have
+// loaded one (the start of a run, a host entry's call).
 // SP and BP, side by side in the register file, are read and written as one 32-bit word
 // wherever the stack is worked (StackPair.h).
 //
@@ -111,6 +112,9 @@ struct CpuCore {
   std::array<uint32_t, 4> wordLimits{};
   uint16_t arith = 0;  // CF PF AF ZF SF OF while running (see above)
   uint8_t* const mem;
+  // For each segment, while running, where it starts in memory (mem + its base): a word
+  // in one piece is reached from it without adding the base to mem at each access.
+  std::array<uint8_t*, 4> segStarts;
 
   // Decoding state of the current instruction. The segment indices are what DS-based and
   // SS-based addressing use: DS and SS, or the segment override.
@@ -178,6 +182,7 @@ constexpr uint32_t wordLimitFrom(uint32_t base) {
 RTS86_ALWAYS_INLINE void setSegmentBase(CpuCore& c, unsigned seg, uint16_t v) {
   c.segBases[seg] = uint32_t{v} << 4;
   c.wordLimits[seg] = wordLimitFrom(uint32_t{v} << 4);
+  c.segStarts[seg] = c.mem + (uint32_t{v} << 4);
 }
 // Loads segment register `seg` with `v`, and its base.
 RTS86_ALWAYS_INLINE void setSegment(CpuCore& c, unsigned seg, uint16_t v) {
@@ -212,6 +217,14 @@ RTS86_ALWAYS_INLINE bool flagSet(const CpuCore& c, uint16_t bit) {
 RTS86_ALWAYS_INLINE const uint8_t* marksAt(const CpuCore& c, uint32_t lin) {
   return c.mem + AddressSpace::kCodeMapOffset + lin;
 }
+// The marks of the bytes at `at` in memory.
+RTS86_ALWAYS_INLINE const uint8_t* marksOf(const uint8_t* at) {
+  return at + AddressSpace::kCodeMapOffset;
+}
+// The linear address of `at` in memory.
+RTS86_ALWAYS_INLINE uint32_t linearOf(const CpuCore& c, const uint8_t* at) {
+  return static_cast<uint32_t>(at - c.mem);
+}
 
 // A store reached bytes of decoded code: the entries that cover them are reset.
 void codeStored(CpuCore& c, uint32_t at, uint32_t length);
@@ -241,49 +254,68 @@ RTS86_ALWAYS_INLINE void store16Split(CpuCore& c, uint32_t base, uint16_t off, u
   store8(c, base, off, static_cast<uint8_t>(v));
   store8(c, base, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
 }
-// A word stored in one piece at linear `lin`.
-RTS86_ALWAYS_INLINE void store16At(CpuCore& c, uint32_t lin, uint16_t v) {
-  std::memcpy(c.mem + lin, &v, 2);
+// A word stored in one piece at `at` in memory.
+RTS86_ALWAYS_INLINE void store16At(CpuCore& c, uint8_t* at, uint16_t v) {
+  std::memcpy(at, &v, 2);
   uint16_t marks;
-  std::memcpy(&marks, marksAt(c, lin), 2);
+  std::memcpy(&marks, marksOf(at), 2);
   if (marks != 0) [[unlikely]] {
-    codeStored(c, lin, 2);
+    codeStored(c, linearOf(c, at), 2);
   }
 }
 
-// A place in memory: its segment's base and word limit, and its offset. Through a place a
-// word access decides its fast path with one comparison.
+// A place in memory: its segment's start in memory and word limit, and its offset.
+// Through a place a word access decides its fast path with one comparison, and takes its
+// address from the segment's start; the segment's base is worked out only where a wrap
+// needs it (so that the common path does not load it).
 struct Place {
-  uint32_t base;
+  uint8_t* start;
   uint32_t wordLimit;
   uint16_t off;
 };
 RTS86_ALWAYS_INLINE Place placeIn(const CpuCore& c, unsigned seg, uint16_t off) {
-  return Place{c.segBases[seg], c.wordLimits[seg], off};
+  return Place{c.segStarts[seg], c.wordLimits[seg], off};
+}
+// The linear base of the segment of place p.
+RTS86_ALWAYS_INLINE uint32_t baseOf(const CpuCore& c, Place p) {
+  return linearOf(c, p.start);
 }
 RTS86_ALWAYS_INLINE bool wordInOnePiece(Place p) {
   return p.off <= p.wordLimit;
+}
+// Where a word in one piece at place p is in memory.
+RTS86_ALWAYS_INLINE uint8_t* wordAt(Place p) {
+  return p.start + p.off;
+}
+// Where the byte at place p is in memory: from the segment's start where a word there
+// would lie in one piece (so the byte lies below the end of the megabyte), otherwise
+// worked out with the wrap at 1 MiB.
+RTS86_ALWAYS_INLINE uint8_t* byteAt(const CpuCore& c, Place p) {
+  if (wordInOnePiece(p)) [[likely]] {
+    return p.start + p.off;
+  }
+  return c.mem + ((baseOf(c, p) + p.off) & AddressSpace::kMask);
 }
 
 RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, Place p) {
   if (wordInOnePiece(p)) [[likely]] {
     uint16_t v;
-    std::memcpy(&v, c.mem + p.base + p.off, 2);
+    std::memcpy(&v, wordAt(p), 2);
     return v;
   }
-  return load16Split(c, p.base, p.off);
+  return load16Split(c, baseOf(c, p), p.off);
 }
 RTS86_ALWAYS_INLINE void store16(CpuCore& c, Place p, uint16_t v) {
   if (wordInOnePiece(p)) [[likely]] {
-    store16At(c, p.base + p.off, v);
+    store16At(c, wordAt(p), v);
     return;
   }
-  store16Split(c, p.base, p.off, v);
+  store16Split(c, baseOf(c, p), p.off, v);
 }
 template <typename T>
 RTS86_ALWAYS_INLINE T load(const CpuCore& c, Place p) {
   if constexpr (sizeof(T) == 1) {
-    return load8(c, p.base, p.off);
+    return *byteAt(c, p);
   } else {
     return load16(c, p);
   }
@@ -291,7 +323,11 @@ RTS86_ALWAYS_INLINE T load(const CpuCore& c, Place p) {
 template <typename T>
 RTS86_ALWAYS_INLINE void store(CpuCore& c, Place p, T v) {
   if constexpr (sizeof(T) == 1) {
-    store8(c, p.base, p.off, v);
+    uint8_t* const at = byteAt(c, p);
+    *at = v;
+    if (*marksOf(at) != 0) [[unlikely]] {
+      codeStored(c, linearOf(c, at), 1);
+    }
   } else {
     store16(c, p, v);
   }
@@ -300,10 +336,10 @@ RTS86_ALWAYS_INLINE void store(CpuCore& c, Place p, T v) {
 // A word at base:off, its segment's limit worked out from the base (for callers that hold
 // no place).
 RTS86_ALWAYS_INLINE uint16_t load16(const CpuCore& c, uint32_t base, uint16_t off) {
-  return load16(c, Place{base, wordLimitFrom(base), off});
+  return load16(c, Place{c.mem + base, wordLimitFrom(base), off});
 }
 RTS86_ALWAYS_INLINE void store16(CpuCore& c, uint32_t base, uint16_t off, uint16_t v) {
-  store16(c, Place{base, wordLimitFrom(base), off}, v);
+  store16(c, Place{c.mem + base, wordLimitFrom(base), off}, v);
 }
 template <typename T>
 RTS86_ALWAYS_INLINE T load(const CpuCore& c, uint32_t base, uint16_t off) {
@@ -403,11 +439,10 @@ RTS86_ALWAYS_INLINE void loadFlags(CpuCore& c, uint16_t v) {
 RTS86_ALWAYS_INLINE void popInterruptFrame(CpuCore& c) {
   const uint32_t pair = stackPair(c.regs);
   const uint16_t sp = spOf(pair);
-  const uint32_t lin = segBase(c, SEG_SS) + sp;
   if (inOnePiece(c, SEG_SS, sp, 6)) [[likely]] {
     // The frame read at once where it wraps neither inside SS nor at 1 MiB.
     std::array<uint16_t, 3> frame;
-    std::memcpy(frame.data(), c.mem + lin, 6);
+    std::memcpy(frame.data(), c.segStarts[SEG_SS] + sp, 6);
     setStackPair(c.regs, spMovedBy<6>(pair));
     c.regs.ip = frame[0];
     setSegment(c, SEG_CS, frame[1]);
@@ -435,16 +470,16 @@ RTS86_ALWAYS_INLINE bool writeFrameBelowStack(CpuCore& c, uint16_t flags) {
   if (!inOnePiece(c, SEG_SS, below, 6)) [[unlikely]] {
     return false;
   }
-  const uint32_t lin = segBase(c, SEG_SS) + below;
+  uint8_t* const at = c.segStarts[SEG_SS] + below;
   const uint32_t ipCs = c.regs.ip | (uint32_t{c.regs.cs()} << 16);
-  std::memcpy(c.mem + lin, &ipCs, 4);
-  std::memcpy(c.mem + lin + 4, &flags, 2);
+  std::memcpy(at, &ipCs, 4);
+  std::memcpy(at + 4, &flags, 2);
   uint32_t marksLow;
   uint16_t marksHigh;
-  std::memcpy(&marksLow, marksAt(c, lin), 4);
-  std::memcpy(&marksHigh, marksAt(c, lin + 4), 2);
+  std::memcpy(&marksLow, marksOf(at), 4);
+  std::memcpy(&marksHigh, marksOf(at + 4), 2);
   if ((marksLow | marksHigh) != 0) [[unlikely]] {
-    codeStored(c, lin, 6);
+    codeStored(c, linearOf(c, at), 6);
   }
   return true;
 }

@@ -104,16 +104,16 @@ uint16_t call(CpuCore& c, const Decoded& d, uint32_t ip) {
   if (!inOnePiece(c, SEG_SS, top, 2)) [[unlikely]] {
     return callPushingSlowly<Back>(c, d, ip);
   }
-  const uint32_t at = segBase(c, SEG_SS) + top;
+  uint8_t* const at = c.segStarts[SEG_SS] + top;
   uint16_t marks;
-  std::memcpy(&marks, marksAt(c, at), 2);
+  std::memcpy(&marks, marksOf(at), 2);
   if (marks != 0) [[unlikely]] {
     return callPushingSlowly<Back>(c, d, ip);
   }
   // Both taken before the store, which could otherwise be taken to change d.
   const uint16_t back = next(d, ip);
   const uint16_t to = Back ? static_cast<uint16_t>(ip) : target(d, ip);
-  std::memcpy(c.mem + at, &back, 2);
+  std::memcpy(at, &back, 2);
   setStackPair(c.regs, pair);
   return callPushedTo<false, Back>(c, d, ip, to, top);
 }

@@ -34,15 +34,15 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   // path keeps no register for the word).
   if (!wordInOnePiece(stack)) [[unlikely]] {
     setStackPair(c.regs, spMovedBy<-2>(stackPair(c.regs)));
-    return storeWrappedAndProceed(c, d, ip, stack.base, top, bp);
+    return storeWrappedAndProceed(c, d, ip, baseOf(c, stack), top, bp);
   }
-  const uint32_t at = stack.base + top;
-  std::memcpy(c.mem + at, &bp, 2);
+  uint8_t* const at = wordAt(stack);
+  std::memcpy(at, &bp, 2);
   uint16_t marks;
-  std::memcpy(&marks, marksAt(c, at), 2);
+  std::memcpy(&marks, marksOf(at), 2);
   if (marks != 0) [[unlikely]] {
     setStackPair(c.regs, spMovedBy<-2>(stackPair(c.regs)));
-    return proceedAfterCodeStore(c, d, ip, at, 2);
+    return proceedAfterCodeStore(c, d, ip, linearOf(c, at), 2);
   }
   setStackPair(c.regs, stackPairOf(top, top));
   if constexpr (Load) {
@@ -77,12 +77,12 @@ RTS86_ALWAYS_INLINE uint16_t popFrameAndReturn(CpuCore& c, uint16_t release) {
   if (!inOnePiece(c, SEG_SS, top, 4)) [[unlikely]] {
     return popFrameReturnWrapped(c, release, top);
   }
-  const uint32_t at = segBase(c, SEG_SS) + top;
+  const uint8_t* const at = c.segStarts[SEG_SS] + top;
   uint16_t bp;
   uint16_t to;
-  std::memcpy(&bp, c.mem + at, 2);
+  std::memcpy(&bp, at, 2);
   asm("" : "+r"(bp));
-  std::memcpy(&to, c.mem + at + 2, 2);
+  std::memcpy(&to, at + 2, 2);
   return frameReturned(c, release, top, bp, to);
 }
 uint16_t popFrameReturn(CpuCore& c, const Decoded& d, uint32_t) {
@@ -101,16 +101,16 @@ uint16_t pushCall(CpuCore& c, const Decoded& d, uint32_t ip) {
   const uint32_t pair = spMovedBy<-4>(stackPair(c.regs));
   const uint16_t returnAt = spOf(pair);
   if (inOnePiece(c, SEG_SS, returnAt, 4)) [[likely]] {
-    const uint32_t at = segBase(c, SEG_SS) + returnAt;
+    uint8_t* const at = c.segStarts[SEG_SS] + returnAt;
     uint32_t marks;
-    std::memcpy(&marks, marksAt(c, at), 4);
+    std::memcpy(&marks, marksOf(at), 4);
     if (marks == 0) [[likely]] {
       // Both taken before the store, which could otherwise be taken to change the entry.
       uint16_t back = next(call, ip);
       const uint16_t to = Back ? static_cast<uint16_t>(ip) : jumpTarget(call, ip);
-      std::memcpy(c.mem + at + 2, &v, 2);
+      std::memcpy(at + 2, &v, 2);
       asm("" : "+r"(back));  // stored word by word, as every later read takes them
-      std::memcpy(c.mem + at, &back, 2);
+      std::memcpy(at, &back, 2);
       setStackPair(c.regs, pair);
       BlockLinks& links = linksAfter(call);
       c.code.keepReturnLink(returnAt, links.to[1]);

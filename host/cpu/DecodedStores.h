@@ -24,24 +24,24 @@ template <typename T>
 RTS86_ALWAYS_INLINE uint16_t storeAndProceed(CpuCore& c, const Decoded& d, uint32_t ip, Place p,
                                              T v) {
   if constexpr (sizeof(T) == 1) {
-    const uint32_t at = (p.base + p.off) & AddressSpace::kMask;
-    c.mem[at] = v;
-    if (*marksAt(c, at) != 0) [[unlikely]] {
-      return proceedAfterCodeStore(c, d, ip, at, 1);
+    uint8_t* const at = byteAt(c, p);
+    *at = v;
+    if (*marksOf(at) != 0) [[unlikely]] {
+      return proceedAfterCodeStore(c, d, ip, linearOf(c, at), 1);
     }
     return proceed<false>(c, d, ip);
   } else {
     if (wordInOnePiece(p)) [[likely]] {
-      const uint32_t at = p.base + p.off;
-      std::memcpy(c.mem + at, &v, 2);
+      uint8_t* const at = wordAt(p);
+      std::memcpy(at, &v, 2);
       uint16_t marks;
-      std::memcpy(&marks, marksAt(c, at), 2);
+      std::memcpy(&marks, marksOf(at), 2);
       if (marks != 0) [[unlikely]] {
-        return proceedAfterCodeStore(c, d, ip, at, 2);
+        return proceedAfterCodeStore(c, d, ip, linearOf(c, at), 2);
       }
       return proceed<false>(c, d, ip);
     }
-    return storeWrappedAndProceed(c, d, ip, p.base, p.off, v);
+    return storeWrappedAndProceed(c, d, ip, baseOf(c, p), p.off, v);
   }
 }
 
