@@ -47,7 +47,9 @@ uint16_t pushFrame(CpuCore& c, const Decoded& d, uint32_t ip) {
   setStackPair(c.regs, stackPairOf(top, top));
   if constexpr (Load) {
     const Decoded& load = (&d)[2];
-    reg16(c, load.reg) = load16(c, placeIn(c, SEG_SS, static_cast<uint16_t>(top + load.disp)));
+    // SS as the push found it (not read again after the store).
+    const Place from{stack.start, stack.wordLimit, static_cast<uint16_t>(top + load.disp)};
+    reg16(c, load.reg) = load16(c, from);
     return proceed<false>(c, load, ip);
   }
   return proceed<false>(c, (&d)[1], ip);

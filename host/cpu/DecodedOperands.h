@@ -127,13 +127,27 @@ RTS86_ALWAYS_INLINE uint16_t proceed(CpuCore& c, const Decoded& d, uint32_t ip) 
 // entry, an interpreted instruction), so only a transfer whose own instruction may raise
 // them (a push that may reach decoded code, IRET, INT) need look at them: `Looks`.
 
+// `budget` less `count` into `left`; whether what is left is above 0. On x86-64 that is the
+// subtraction's own flags, with no comparison after it.
+RTS86_ALWAYS_INLINE bool takeFromBudget(int64_t budget, int64_t count, int64_t& left) {
+#if defined(__x86_64__)
+  bool above;
+  left = budget;
+  asm("subq %2, %0" : "+r"(left), "=@ccg"(above) : "rm"(count));
+  return above;
+#else
+  left = budget - count;
+  return left > 0;
+#endif
+}
+
 // Enters block `b` at `to` where the rules above allow it, `budget` being the budget as
 // the caller leaves it; returns `to` otherwise.
 template <bool Looks = true>
 RTS86_ALWAYS_INLINE uint16_t enterBlock(CpuCore& c, const Block& b, uint16_t to, int64_t budget) {
   if ((!Looks || c.attentionBits == 0) && to <= b.lastIp) [[likely]] {
-    const int64_t left = budget - b.count;
-    if (left > 0) [[likely]] {
+    int64_t left;
+    if (takeFromBudget(budget, b.count, left)) [[likely]] {
       c.budget = left;
       return runNext(c, b.entries(), to);
     }
@@ -188,8 +202,8 @@ RTS86_ALWAYS_INLINE uint16_t transferTo(CpuCore& c, const Decoded& last, uint16_
 // call), so that the loop itself keeps no IP to return.
 uint16_t loopBackToRunLoop(CpuCore& c, const Decoded& d, uint32_t ip);
 RTS86_ALWAYS_INLINE uint16_t loopBack(CpuCore& c, const Decoded& d, uint32_t ip) {
-  const int64_t left = c.budget - d.imm;
-  if (left > 0) [[likely]] {
+  int64_t left;
+  if (takeFromBudget(c.budget, d.imm, left)) [[likely]] {
     c.budget = left;
     return runNext(c, reinterpret_cast<const Decoded*>(reinterpret_cast<const char*>(&d) - d.disp),
                    ip);
