@@ -26,20 +26,6 @@ RTS86_ALWAYS_INLINE uint16_t jumpTarget(const Decoded& j, uint32_t ip) {
 __attribute__((noinline)) inline uint16_t takeSideExit(CpuCore& c, const Decoded& j, uint32_t ip) {
   return sideExitTo(c, j, jumpTarget(j, ip));
 }
-// A side exit to a frame's epilogue taken: POP BP; RET 2 * j.reg run at once, where the
-// target is the one decoding found (its IP, from this block's, wraps nowhere: the same
-// linear address) and the budget holds both (the block's later entries given back, as
-// the side exit gives them); otherwise the side exit as any.
-__attribute__((noinline)) inline uint16_t takeSideExitToEpilogue(CpuCore& c, const Decoded& j,
-                                                                 uint32_t ip) {
-  const uint32_t to = ip + j.end + static_cast<uint32_t>(static_cast<int16_t>(j.imm));
-  const int64_t left = c.budget + j.disp - 2;
-  if (to <= kDecodedIpLimit - 4 && left > 0) [[likely]] {
-    c.budget = left;
-    return returnFromFrame(c, static_cast<uint16_t>(2u * j.reg));
-  }
-  return takeSideExit(c, j, ip);
-}
 
 // `flags`: the arithmetic flags as they stand (so that they need not be read back).
 template <unsigned N, JumpPlace P>

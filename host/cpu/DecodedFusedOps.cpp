@@ -313,8 +313,14 @@ DecodedFn popFrameReturnHandler() {
   return popFrameReturn;
 }
 
-uint16_t returnFromFrame(CpuCore& c, uint16_t release) {
-  return popFrameAndReturn(c, release);
+uint16_t takeSideExitToEpilogue(CpuCore& c, const Decoded& j, uint32_t ip) {
+  const uint32_t to = ip + j.end + static_cast<uint32_t>(static_cast<int16_t>(j.imm));
+  const int64_t left = c.budget + j.disp - 2;
+  if (to <= kDecodedIpLimit - 4 && left > 0) [[likely]] {
+    c.budget = left;
+    return popFrameAndReturn(c, static_cast<uint16_t>(2u * j.reg));
+  }
+  return fused::takeSideExit(c, j, ip);
 }
 
 DecodedFn pushCallHandler(unsigned r, bool back) {

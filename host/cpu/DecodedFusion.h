@@ -116,9 +116,12 @@ DecodedFn pushFrameHandler();
 DecodedFn pushFrameLoadHandler();
 // POP BP, then RET or RET n.
 DecodedFn popFrameReturnHandler();
-// POP BP; RET `release` (as a block's entry that the budget has taken both from): a
-// frame's epilogue run from a side exit to it.
-uint16_t returnFromFrame(CpuCore& c, uint16_t release);
+// A side exit `j` to a frame's epilogue taken (out of line, so that the common path of the
+// jump's handler needs no registers kept for it): POP BP; RET 2 * j.reg run at once, where
+// the target is the one decoding found (its IP, from this block's, wraps nowhere: the same
+// linear address) and the budget holds both (the block's later entries given back, as the
+// side exit gives them); otherwise the side exit as any.
+uint16_t takeSideExitToEpilogue(CpuCore& c, const Decoded& j, uint32_t ip);
 // PUSH of register r (not SP), or of the immediate (r = kPushedImmediate), then a near CALL
 // (`back`: one to its own block's start, placed as a loop back).
 constexpr unsigned kPushedImmediate = 8;
