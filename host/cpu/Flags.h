@@ -72,27 +72,25 @@ RTS86_ALWAYS_INLINE uint16_t subFlagsPortable(T a, T b, uint32_t borrow) {
 #define RTS86_HOST_FLAGS 1
 
 // LAHF's byte is taken whole: its bit 1, always set, comes with the six flags. Every reader
-// of the arithmetic flags takes its bits by mask, and FLAGS keeps bit 1 set anyway.
-RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(ax >> 8) | (uint32_t{of} << 11));
-}
+// of the arithmetic flags takes its bits by mask, and FLAGS keeps bit 1 set anyway. SETO
+// puts OF in AL, which is moved to bit 3 and rotated with AH into place: AX is then the
+// flags as arith keeps them, OF at bit 11.
+#define RTS86_HOST_FLAGS_INTO_AX "\n\tlahf\n\tseto %%al\n\tshlb $3, %%al\n\trolw $8, %%ax"
 
 // One host instruction `op` (add, sub, inc, dec, and with CF loaded from `carry` first,
 // adc, sbb, inc, dec; its size suffix included) on `a` (and `b`), then the flags.
-#define RTS86_HOST_OP(op, a_reg, b_reg)            \
-  asm(op " %[b], %[a]\n\tlahf\n\tseto %[of]"       \
-      : [a] "+" a_reg(a), "=&a"(ax), [of] "=q"(of) \
-      : [b] b_reg(b)                               \
-      : "cc")
+#define RTS86_HOST_OP(op, a_reg, b_reg)                                                            \
+  asm(op " %[b], %[a]" RTS86_HOST_FLAGS_INTO_AX : [a] "+" a_reg(a), "=&a"(ax) : [b] b_reg(b) : "c" \
+                                                                                               "c")
 #define RTS86_HOST_CARRY_OP(op, a_reg, b_reg)                        \
-  asm("shrl $1, %[cf]\n\t" op " %[b], %[a]\n\tlahf\n\tseto %[of]"    \
-      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of) \
+  asm("shrl $1, %[cf]\n\t" op " %[b], %[a]" RTS86_HOST_FLAGS_INTO_AX \
+      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax)                \
       : [b] b_reg(b)                                                 \
       : "cc")
-#define RTS86_HOST_CARRY_UNARY(op, a_reg)                            \
-  asm("shrl $1, %[cf]\n\t" op " %[a]\n\tlahf\n\tseto %[of]"          \
-      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax), [of] "=q"(of) \
-      :                                                              \
+#define RTS86_HOST_CARRY_UNARY(op, a_reg)                      \
+  asm("shrl $1, %[cf]\n\t" op " %[a]" RTS86_HOST_FLAGS_INTO_AX \
+      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax)          \
+      :                                                        \
       : "cc")
 
 // a + b + carry (bit 0 of `carry`) into a; returns the flags. A carry known to be 0 is
@@ -100,7 +98,6 @@ RTS86_ALWAYS_INLINE uint16_t fromHostFlags(uint32_t ax, uint8_t of) {
 template <typename T, bool Carry = true>
 RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
   uint32_t ax;
-  uint8_t of;
   const bool noCarry = !Carry || (__builtin_constant_p(carry) && carry == 0);
   if constexpr (sizeof(T) == 1) {
     if (noCarry) {
@@ -115,14 +112,13 @@ RTS86_ALWAYS_INLINE uint16_t addOnHost(T& a, T b, uint32_t carry) {
       RTS86_HOST_CARRY_OP("adcw", "r", "r");
     }
   }
-  return fromHostFlags(ax, of);
+  return static_cast<uint16_t>(ax);
 }
 // a - b - borrow (bit 0 of `borrow`) into a; returns the flags. A borrow known to be 0
 // is not loaded (!Carry, as for addOnHost).
 template <typename T, bool Carry = true>
 RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
   uint32_t ax;
-  uint8_t of;
   [[maybe_unused]] uint32_t carry = borrow;
   const bool noCarry = !Carry || (__builtin_constant_p(borrow) && borrow == 0);
   if constexpr (sizeof(T) == 1) {
@@ -138,14 +134,13 @@ RTS86_ALWAYS_INLINE uint16_t subOnHost(T& a, T b, uint32_t borrow) {
       RTS86_HOST_CARRY_OP("sbbw", "r", "r");
     }
   }
-  return fromHostFlags(ax, of);
+  return static_cast<uint16_t>(ax);
 }
 // a + 1 or a - 1 into a, CF kept as bit 0 of `carry` says, as the host's INC and DEC keep
 // it; returns the flags.
 template <typename T, bool Increment>
 RTS86_ALWAYS_INLINE uint16_t incDecOnHost(T& a, uint32_t carry) {
   uint32_t ax;
-  uint8_t of;
   if constexpr (sizeof(T) == 1) {
     if constexpr (Increment) {
       RTS86_HOST_CARRY_UNARY("incb", "q");
@@ -159,11 +154,12 @@ RTS86_ALWAYS_INLINE uint16_t incDecOnHost(T& a, uint32_t carry) {
       RTS86_HOST_CARRY_UNARY("decw", "r");
     }
   }
-  return fromHostFlags(ax, of);
+  return static_cast<uint16_t>(ax);
 }
 #undef RTS86_HOST_OP
 #undef RTS86_HOST_CARRY_OP
 #undef RTS86_HOST_CARRY_UNARY
+#undef RTS86_HOST_FLAGS_INTO_AX
 
 // SF, ZF and PF of a result.
 template <typename T>
