@@ -79,19 +79,23 @@ RTS86_ALWAYS_INLINE uint16_t subFlagsPortable(T a, T b, uint32_t borrow) {
 
 // One host instruction `op` (add, sub, inc, dec, and with CF loaded from `carry` first,
 // adc, sbb, inc, dec; its size suffix included) on `a` (and `b`), then the flags.
-#define RTS86_HOST_OP(op, a_reg, b_reg)                                                            \
-  asm(op " %[b], %[a]" RTS86_HOST_FLAGS_INTO_AX : [a] "+" a_reg(a), "=&a"(ax) : [b] b_reg(b) : "c" \
-                                                                                               "c")
+// clang-format off
+#define RTS86_HOST_OP(op, a_reg, b_reg)                              \
+  asm(op " %[b], %[a]" RTS86_HOST_FLAGS_INTO_AX                      \
+      : [a] "+" a_reg(a), "=&a"(ax)                                  \
+      : [b] b_reg(b)                                                 \
+      : "cc")
 #define RTS86_HOST_CARRY_OP(op, a_reg, b_reg)                        \
   asm("shrl $1, %[cf]\n\t" op " %[b], %[a]" RTS86_HOST_FLAGS_INTO_AX \
       : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax)                \
       : [b] b_reg(b)                                                 \
       : "cc")
-#define RTS86_HOST_CARRY_UNARY(op, a_reg)                      \
-  asm("shrl $1, %[cf]\n\t" op " %[a]" RTS86_HOST_FLAGS_INTO_AX \
-      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax)          \
-      :                                                        \
+#define RTS86_HOST_CARRY_UNARY(op, a_reg)                            \
+  asm("shrl $1, %[cf]\n\t" op " %[a]" RTS86_HOST_FLAGS_INTO_AX       \
+      : [a] "+" a_reg(a), [cf] "+r"(carry), "=&a"(ax)                \
+      :                                                              \
       : "cc")
+// clang-format on
 
 // a + b + carry (bit 0 of `carry`) into a; returns the flags. A carry known to be 0 is
 // not loaded: !Carry says so where the compiler cannot tell.
