@@ -39,8 +39,8 @@ void* CodeCache::allocate(size_t bytes) {
 }
 
 const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                            const Decoded& end, const DecodedFn* exact, uint32_t sideExits,
-                            std::span<const CodeRange> borrowed) {
+                            unsigned reach, const Decoded& end, const DecodedFn* exact,
+                            uint32_t sideExits, std::span<const CodeRange> borrowed) {
   const size_t exactBytes = exact != nullptr ? sizeof(DecodedFn) * count : 0;
   const unsigned links = 1 + static_cast<unsigned>(std::popcount(sideExits));
   const size_t size =
@@ -59,7 +59,7 @@ const Block* CodeCache::add(uint32_t at, const Decoded* entries, unsigned count,
   }
   auto* b = new (memory) Block{at,
                                static_cast<uint16_t>(bytes),
-                               static_cast<uint16_t>(kDecodedIpLimit - bytes),
+                               static_cast<uint16_t>(kDecodedIpLimit - std::max(bytes, reach)),
                                count,
                                exactCopy,
                                sideExits};

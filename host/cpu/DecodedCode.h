@@ -72,8 +72,11 @@ constexpr uint32_t kDroppedBlock = 0xFFFFFFFF;
 struct Block {
   uint32_t linear;  // of the first instruction; kDroppedBlock once dropped
   uint16_t bytes;   // from the first instruction's first byte to the last's last
-  uint16_t lastIp;  // the last IP the block can be run from: kDecodedIpLimit - bytes
-  int64_t count;    // entries, at least 1 (as wide as the budget it is taken from)
+  // The last IP the block can be run from: kDecodedIpLimit less the bytes a run reaches
+  // from its first (its own, or to the end of an epilogue ahead of it that it runs itself,
+  // so that no IP on the way there wraps).
+  uint16_t lastIp;
+  int64_t count;  // entries, at least 1 (as wide as the budget it is taken from)
   // Where flag liveness gave entries handlers that leave out dead flags, or a pair was
   // fused (DecodedFusion.h): each entry's own handler with every flag, for running only
   // part of the block (the flags are then needed after its last); nullptr otherwise.
@@ -120,9 +123,9 @@ constexpr unsigned kMaxDecodedLength = 15;
 constexpr unsigned kMaxBlockInstructions = 32;
 constexpr unsigned kMaxBlockBytes = 255;  // a block's ends fit Decoded::end
 constexpr size_t kBlockBytesLimit = size_t{16} << 20;
-// A block is run only from an IP and linear address that leave room for all of it
-// before the end of CS and of the megabyte (the 8086 wraps there); otherwise the
-// instruction is interpreted.
+// A block is run only from an IP and linear address that leave room for all of it (and
+// for an epilogue ahead of it that it runs itself: Block::lastIp) before the end of CS and
+// of the megabyte (the 8086 wraps there); otherwise the instruction is interpreted.
 constexpr uint32_t kDecodedIpLimit = 0x10000 - 16;
 constexpr uint32_t kDecodedLinearLimit = AddressSpace::kSize - 16;
 
@@ -142,9 +145,10 @@ class CodeCache final : public CodeWriteObserver {
   // Keeps the `count` entries decoded from `at` as its block, followed by `end` (emptying
   // the cache first when it is full), marks their bytes and those of `borrowed`, and
   // returns the block. `exact`: the handlers with their flags, where some entries have
-  // quiet or fused ones (or nullptr).
+  // quiet or fused ones (or nullptr). `reach`: the bytes from `at` that running the block
+  // reaches (at least `bytes`).
   const Block* add(uint32_t at, const Decoded* entries, unsigned count, unsigned bytes,
-                   const Decoded& end, const DecodedFn* exact, uint32_t sideExits,
+                   unsigned reach, const Decoded& end, const DecodedFn* exact, uint32_t sideExits,
                    std::span<const CodeRange> borrowed = {});
 
   // Drops the blocks on every page of the range that holds decoded bytes of it.

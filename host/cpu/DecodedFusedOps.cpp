@@ -314,9 +314,8 @@ DecodedFn popFrameReturnHandler() {
 }
 
 uint16_t takeSideExitToEpilogue(CpuCore& c, const Decoded& j, uint32_t ip) {
-  const uint32_t to = ip + j.end + static_cast<uint32_t>(static_cast<int16_t>(j.imm));
   const int64_t left = c.budget + j.disp - 2;
-  if (to <= kDecodedIpLimit - 4 && left > 0) [[likely]] {
+  if (left > 0) [[likely]] {
     c.budget = left;
     return popFrameAndReturn(c, static_cast<uint16_t>(2u * j.reg));
   }

@@ -117,10 +117,10 @@ DecodedFn pushFrameLoadHandler();
 // POP BP, then RET or RET n.
 DecodedFn popFrameReturnHandler();
 // A side exit `j` to a frame's epilogue taken (out of line, so that the common path of the
-// jump's handler needs no registers kept for it): POP BP; RET 2 * j.reg run at once, where
-// the target is the one decoding found (its IP, from this block's, wraps nowhere: the same
-// linear address) and the budget holds both (the block's later entries given back, as the
-// side exit gives them); otherwise the side exit as any.
+// jump's handler needs no registers kept for it): POP BP; RET 2 * j.reg run at once where
+// the budget holds both (the block's later entries given back, as the side exit gives
+// them); otherwise the side exit as any. The target is the one decoding found: the block
+// runs only from IPs that reach it without a wrap (Block::lastIp).
 uint16_t takeSideExitToEpilogue(CpuCore& c, const Decoded& j, uint32_t ip);
 // PUSH of register r (not SP), or of the immediate (r = kPushedImmediate), then a near CALL
 // (`back`: one to its own block's start, placed as a loop back).

@@ -3,6 +3,7 @@
 // transfer that is not conditional, an instruction left to the interpreter (repeat and LOCK
 // prefixes, several prefixes, forms without a decoder), or the block's limits.
 
+#include <algorithm>
 #include <array>
 
 #include "host/cpu/DecodedFusion.h"
@@ -197,8 +198,10 @@ Epilogues findEpilogues(const CpuCore& c, const std::array<Decoded, kMaxBlockIns
   for (unsigned i = 0; i + 1 < count; ++i) {
     if (forms[i] == nullptr || entries[i].fn != forms[i]->inside) continue;
     // From the block's first byte: the same for every IP the block runs from, as long as
-    // the IP does not wrap on the way.
+    // the IP does not wrap on the way. Only an epilogue ahead: the block's last IP then
+    // keeps the way there from wrapping (see Block::lastIp).
     const int32_t distance = entries[i].end + static_cast<int16_t>(entries[i].imm);
+    if (distance < 0) continue;
     const int64_t to = int64_t{ip} + distance;
     const int64_t linear = int64_t{at} + distance;
     if (to < 0 || to > kDecodedIpLimit - 4 || linear < 0 || linear + 4 > kDecodedLinearLimit) {
@@ -250,13 +253,17 @@ const Block* decodeBlock(CpuCore& c, uint32_t at, uint16_t ip) {
       fusePairs(c.decoders, c.mem + at, entries, uses, forms, exact, epilogues, count, toEpilogue);
   std::array<CodeRange, kMaxBlockInstructions> borrowed;
   unsigned borrowedCount = 0;
+  // The IPs on the way to an epilogue the block runs stay below kDecodedIpLimit - 4.
+  unsigned reach = 0;
   for (unsigned i = 0; i < count; ++i) {
-    if ((toEpilogue >> i) & 1u) borrowed[borrowedCount++] = epilogueBytes[i];
+    if (((toEpilogue >> i) & 1u) == 0) continue;
+    borrowed[borrowedCount++] = epilogueBytes[i];
+    reach = std::max(reach, epilogueBytes[i].linear - at + 4);
   }
   // An interpreted last entry has no length of its own: the block's bytes end before it.
   Decoded end = endEntry();
   end.end = static_cast<uint8_t>(offset);
-  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, end,
+  return c.code.add(at, entries.data(), count, offset == 0 ? 1 : offset, reach, end,
                     quieted || fused ? exact.data() : nullptr, sideExitMask,
                     std::span<const CodeRange>(borrowed.data(), borrowedCount));
 }

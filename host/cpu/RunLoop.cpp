@@ -71,7 +71,7 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
       if (b == nullptr) [[unlikely]]
         b = decodeBlock(c, at, ip);
     }
-    if (b != nullptr && ip + b->bytes <= kDecodedIpLimit) [[likely]] {
+    if (b != nullptr && ip <= b->lastIp) [[likely]] {
       const auto count = static_cast<unsigned>(b->count);
       c.budget = left - (count - 1);
       if (count <= left) [[likely]] {

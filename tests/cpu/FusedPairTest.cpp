@@ -510,6 +510,43 @@ TEST(FusedEpilogueTest, ATargetThatWrapsFromAnotherIpIsNotTheEpilogue) {
   EXPECT_EQ(r.sp(), kStackTop + 4);
 }
 
+// The block decoded at CS 6000h, IP 0103h, with a side exit ahead to an epilogue at 0138h,
+// is reached again from CS 5012h, IP FFE3h (the same linear address): from there the
+// jump's target wraps to 0018h, another linear address, which holds inc si; hlt.
+TEST(FusedEpilogueTest, ATargetAheadThatWrapsFromAHighIpIsNotTheEpilogue) {
+  AddressSpace space;
+  Cpu cpu{space};
+  constexpr uint16_t kSeg = 0x6000;
+  constexpr uint16_t kOtherSeg = kSeg - 0x0FEE;  // 0103h there is FFE3h here
+  // 0102h: hlt; cmp ax, 9; jb 0138h (+30h); hlt ... 0138h: pop bp; ret
+  const std::vector<uint8_t> code = {0xF4, 0x3D, 0x09, 0x00, 0x72, 0x30, 0xF4};
+  for (size_t i = 0; i < code.size(); ++i) {
+    space.write8(kSeg, static_cast<uint16_t>(0x0102 + i), code[i]);
+  }
+  space.write8(kSeg, 0x0138, 0x5D);
+  space.write8(kSeg, 0x0139, 0xC3);
+  space.write8(kOtherSeg, 0x0018, 0x46);  // inc si
+  space.write8(kOtherSeg, 0x0019, 0xF4);  // hlt
+  space.write16(kStackSeg, kStackTop, 0x0106);
+  space.write16(kStackSeg, kStackTop + 2, 0x0102);
+  Registers& r = cpu.regs();
+  r.ss() = kStackSeg;
+  r.sp() = kStackTop;
+  r.ax() = 7;
+  r.cs() = kSeg;
+  r.ip = 0x0103;
+  ASSERT_EQ(cpu.run(100).reason, StopReason::Halted);
+  EXPECT_EQ(r.ip, 0x0103);  // after the HLT at 0102h, back from the epilogue
+  EXPECT_EQ(r.bp(), 0x0106);
+  r.cs() = kOtherSeg;
+  r.ip = 0xFFE3;
+  const RunResult second = cpu.run(100);
+  ASSERT_EQ(second.reason, StopReason::Halted);
+  EXPECT_EQ(second.ip, 0x0019);  // the HLT
+  EXPECT_EQ(r.si(), 1);
+  EXPECT_EQ(r.sp(), kStackTop + 4);
+}
+
 // While TF is set each instruction of a pair traps on its own, also where the pair's
 // block was decoded (and fused) before.
 class FusedPairTrapTest : public CpuFixture {};
