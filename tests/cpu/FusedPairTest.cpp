@@ -474,77 +474,56 @@ TEST(FusedEpilogueTest, SideExitToAnEpilogueRunsIt) {
   }
 }
 
-// The block decoded at CS 1000h, IP 0103h with a side exit back to an epilogue at 00F3h runs
-// again from CS 1010h, IP 0003h: there the jump's target wraps to FFF3h, another linear
-// address, which holds inc si; hlt.
+// A block decoded at IP 0103h, with a side exit to an epilogue (pop bp; ret), is reached
+// again from another CS:IP at the same linear address, from which the jump's target wraps
+// inside CS to another linear address, which holds inc si; hlt: that is what runs there.
 TEST(FusedEpilogueTest, ATargetThatWrapsFromAnotherIpIsNotTheEpilogue) {
-  AddressSpace space;
-  Cpu cpu{space};
-  // 00F3h: pop bp; ret ... 0102h: hlt; cmp ax, 9; jb 00F3h (-15h); hlt
-  const std::vector<uint8_t> code = {0xF4, 0x3D, 0x09, 0x00, 0x72, 0xEB, 0xF4};
-  for (size_t i = 0; i < code.size(); ++i) {
-    space.write8(kCodeSeg, static_cast<uint16_t>(0x0102 + i), code[i]);
+  const struct {
+    const char* name;
+    uint16_t seg;
+    uint8_t jump;  // jb's displacement from 0108h
+    uint16_t epilogueAt;
+    uint16_t otherSeg;  // 0103h in seg is otherIp there
+    uint16_t otherIp;
+    uint16_t wrappedAt;  // the target from otherIp
+  } kCases[] = {
+      // Back (-15h): from IP 0003h the target wraps below 0 to FFF3h.
+      {"back", kCodeSeg, 0xEB, 0x00F3, kCodeSeg + 0x10, 0x0003, 0xFFF3},
+      // Ahead (+30h): from IP FFE3h the target wraps past FFFFh to 0018h.
+      {"ahead", 0x6000, 0x30, 0x0138, 0x6000 - 0x0FEE, 0xFFE3, 0x0018},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    AddressSpace space;
+    Cpu cpu{space};
+    // 0102h: hlt; cmp ax, 9; jb epilogueAt; hlt
+    const std::vector<uint8_t> code = {0xF4, 0x3D, 0x09, 0x00, 0x72, k.jump, 0xF4};
+    for (size_t i = 0; i < code.size(); ++i) {
+      space.write8(k.seg, static_cast<uint16_t>(0x0102 + i), code[i]);
+    }
+    space.write8(k.seg, k.epilogueAt, 0x5D);
+    space.write8(k.seg, static_cast<uint16_t>(k.epilogueAt + 1), 0xC3);
+    space.write8(k.otherSeg, k.wrappedAt, 0x46);                             // inc si
+    space.write8(k.otherSeg, static_cast<uint16_t>(k.wrappedAt + 1), 0xF4);  // hlt
+    space.write16(kStackSeg, kStackTop, 0x0106);
+    space.write16(kStackSeg, kStackTop + 2, 0x0102);
+    Registers& r = cpu.regs();
+    r.ss() = kStackSeg;
+    r.sp() = kStackTop;
+    r.ax() = 7;
+    r.cs() = k.seg;
+    r.ip = 0x0103;
+    ASSERT_EQ(cpu.run(100).reason, StopReason::Halted);
+    EXPECT_EQ(r.ip, 0x0103);  // after the HLT at 0102h, back from the epilogue
+    EXPECT_EQ(r.bp(), 0x0106);
+    r.cs() = k.otherSeg;
+    r.ip = k.otherIp;
+    const RunResult second = cpu.run(100);
+    ASSERT_EQ(second.reason, StopReason::Halted);
+    EXPECT_EQ(second.ip, k.wrappedAt + 1);  // the HLT
+    EXPECT_EQ(r.si(), 1);
+    EXPECT_EQ(r.sp(), kStackTop + 4);
   }
-  space.write8(kCodeSeg, 0x00F3, 0x5D);
-  space.write8(kCodeSeg, 0x00F4, 0xC3);
-  constexpr uint16_t kOtherSeg = kCodeSeg + 0x10;
-  space.write8(kOtherSeg, 0xFFF3, 0x46);  // inc si
-  space.write8(kOtherSeg, 0xFFF4, 0xF4);  // hlt
-  space.write16(kStackSeg, kStackTop, 0x0106);
-  space.write16(kStackSeg, kStackTop + 2, 0x0102);
-  Registers& r = cpu.regs();
-  r.ss() = kStackSeg;
-  r.sp() = kStackTop;
-  r.ax() = 7;
-  r.cs() = kCodeSeg;
-  r.ip = 0x0103;
-  ASSERT_EQ(cpu.run(100).reason, StopReason::Halted);
-  EXPECT_EQ(r.ip, 0x0103);  // after the HLT at 0102h, back from the epilogue
-  EXPECT_EQ(r.bp(), 0x0106);
-  r.cs() = kOtherSeg;
-  r.ip = 0x0003;
-  const RunResult second = cpu.run(100);
-  ASSERT_EQ(second.reason, StopReason::Halted);
-  EXPECT_EQ(second.ip, 0xFFF4);
-  EXPECT_EQ(r.si(), 1);
-  EXPECT_EQ(r.sp(), kStackTop + 4);
-}
-
-// The block decoded at CS 6000h, IP 0103h, with a side exit ahead to an epilogue at 0138h,
-// is reached again from CS 5012h, IP FFE3h (the same linear address): from there the
-// jump's target wraps to 0018h, another linear address, which holds inc si; hlt.
-TEST(FusedEpilogueTest, ATargetAheadThatWrapsFromAHighIpIsNotTheEpilogue) {
-  AddressSpace space;
-  Cpu cpu{space};
-  constexpr uint16_t kSeg = 0x6000;
-  constexpr uint16_t kOtherSeg = kSeg - 0x0FEE;  // 0103h there is FFE3h here
-  // 0102h: hlt; cmp ax, 9; jb 0138h (+30h); hlt ... 0138h: pop bp; ret
-  const std::vector<uint8_t> code = {0xF4, 0x3D, 0x09, 0x00, 0x72, 0x30, 0xF4};
-  for (size_t i = 0; i < code.size(); ++i) {
-    space.write8(kSeg, static_cast<uint16_t>(0x0102 + i), code[i]);
-  }
-  space.write8(kSeg, 0x0138, 0x5D);
-  space.write8(kSeg, 0x0139, 0xC3);
-  space.write8(kOtherSeg, 0x0018, 0x46);  // inc si
-  space.write8(kOtherSeg, 0x0019, 0xF4);  // hlt
-  space.write16(kStackSeg, kStackTop, 0x0106);
-  space.write16(kStackSeg, kStackTop + 2, 0x0102);
-  Registers& r = cpu.regs();
-  r.ss() = kStackSeg;
-  r.sp() = kStackTop;
-  r.ax() = 7;
-  r.cs() = kSeg;
-  r.ip = 0x0103;
-  ASSERT_EQ(cpu.run(100).reason, StopReason::Halted);
-  EXPECT_EQ(r.ip, 0x0103);  // after the HLT at 0102h, back from the epilogue
-  EXPECT_EQ(r.bp(), 0x0106);
-  r.cs() = kOtherSeg;
-  r.ip = 0xFFE3;
-  const RunResult second = cpu.run(100);
-  ASSERT_EQ(second.reason, StopReason::Halted);
-  EXPECT_EQ(second.ip, 0x0019);  // the HLT
-  EXPECT_EQ(r.si(), 1);
-  EXPECT_EQ(r.sp(), kStackTop + 4);
 }
 
 // While TF is set each instruction of a pair traps on its own, also where the pair's
