@@ -237,12 +237,15 @@ RTS86_ALWAYS_INLINE void storedBlock(CpuCore& c, uint32_t at, uint32_t length) {
 RTS86_ALWAYS_INLINE uint8_t load8(const CpuCore& c, uint32_t base, uint16_t off) {
   return c.mem[(base + off) & AddressSpace::kMask];
 }
-RTS86_ALWAYS_INLINE void store8(CpuCore& c, uint32_t base, uint16_t off, uint8_t v) {
-  const uint32_t at = (base + off) & AddressSpace::kMask;
-  c.mem[at] = v;
-  if (*marksAt(c, at) != 0) [[unlikely]] {
-    codeStored(c, at, 1);
+// A byte stored at `at` in memory.
+RTS86_ALWAYS_INLINE void store8At(CpuCore& c, uint8_t* at, uint8_t v) {
+  *at = v;
+  if (*marksOf(at) != 0) [[unlikely]] {
+    codeStored(c, linearOf(c, at), 1);
   }
+}
+RTS86_ALWAYS_INLINE void store8(CpuCore& c, uint32_t base, uint16_t off, uint8_t v) {
+  store8At(c, c.mem + ((base + off) & AddressSpace::kMask), v);
 }
 
 // A word across a wrap, byte by byte.
@@ -292,7 +295,7 @@ RTS86_ALWAYS_INLINE uint8_t* wordAt(Place p) {
 // worked out with the wrap at 1 MiB.
 RTS86_ALWAYS_INLINE uint8_t* byteAt(const CpuCore& c, Place p) {
   if (wordInOnePiece(p)) [[likely]] {
-    return p.start + p.off;
+    return wordAt(p);
   }
   return c.mem + ((baseOf(c, p) + p.off) & AddressSpace::kMask);
 }
@@ -323,11 +326,7 @@ RTS86_ALWAYS_INLINE T load(const CpuCore& c, Place p) {
 template <typename T>
 RTS86_ALWAYS_INLINE void store(CpuCore& c, Place p, T v) {
   if constexpr (sizeof(T) == 1) {
-    uint8_t* const at = byteAt(c, p);
-    *at = v;
-    if (*marksOf(at) != 0) [[unlikely]] {
-      codeStored(c, linearOf(c, at), 1);
-    }
+    store8At(c, byteAt(c, p), v);
   } else {
     store16(c, p, v);
   }

@@ -1,9 +1,10 @@
 #pragma once
 // Fused instruction pairs: where two adjacent instructions of a block are a pair compiled
 // code and tight loops use (a compare and its conditional jump, the frame's prologue and
-// epilogue, an argument pushed and the call, an operand popped and its operation), the first entry
-// takes a handler that runs both, so that the pair costs one dispatch, SP is loaded and stored once
-// where both touch it, and a jump's condition is taken from the result at once.
+// epilogue, an argument pushed and the call, an operand popped and its operation), the
+// first entry takes a handler that runs both, so that the pair costs one dispatch, SP is
+// loaded and stored once where both touch it, and a jump's condition is taken from the
+// result at once.
 //
 // A fused pair stays two entries: the first's handler does both instructions, reading the
 // second's operands from the entry after it, and goes on as the second's handler would
