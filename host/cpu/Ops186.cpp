@@ -80,7 +80,7 @@ uint16_t enter(CpuCore& c, uint16_t ip) {
 // SP = BP, then POP BP.
 uint16_t leave(CpuCore& c, uint16_t ip) {
   const uint16_t frame = bpOf(stackPair(c.regs));
-  const uint16_t bp = load16(c, segBase(c, SEG_SS), frame);
+  const uint16_t bp = load16(c, placeIn(c, SEG_SS, frame));
   setStackPair(c.regs, stackPairOf(static_cast<uint16_t>(frame + 2), bp));
   return ip;
 }

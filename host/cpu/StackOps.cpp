@@ -14,7 +14,7 @@ uint16_t pushReg(CpuCore& c, uint16_t ip) {
     // The 8086 and 80186 push SP as it is after the decrement.
     const uint32_t pair = spMovedBy<-2>(stackPair(c.regs));
     setStackPair(c.regs, pair);
-    store16(c, segBase(c, SEG_SS), spOf(pair), spOf(pair));
+    store16(c, placeIn(c, SEG_SS, spOf(pair)), spOf(pair));
   } else {
     push16(c, reg16(c, R));
   }
