@@ -345,6 +345,15 @@ std::vector<PairCase> fixedCases() {
        0,
        0x0103,
        true},
+      // the same from SP 0102h: only the pushed word reaches the code, over the PUSH and the
+      // CALL's first byte ("inc ax", then "add al, [bx+si]" before a HLT); the return
+      // address, which the CALL does not push, would go below the code
+      {"PushedWordAloneStoresIntoTheCall",
+       {0x55, 0xE8, 0x02, 0x00, 0xF4, 0xF4, 0xC2, 0x02, 0x00},
+       0,
+       0,
+       0x0102,
+       true},
       // call F; hlt; F: dec cx; jz R; push ax; call F (back to its block's start); pop dx;
       // R: ret: with CX 2 the CALL inside F runs once, the second F returns at once
       {"PushThenCallBackToTheBlockStart",
