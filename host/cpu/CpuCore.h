@@ -461,23 +461,35 @@ RTS86_ALWAYS_INLINE uint32_t vectorAt(const CpuCore& c, uint8_t n) {
   return raw;
 }
 
-// Writes the frame of an interrupt (regs.ip, CS, `flags`) in the six bytes below SS:SP,
-// SP left as it is, where they wrap neither inside SS nor at 1 MiB, with one look at the
-// code map for all of them; returns false, nothing written, where they would wrap.
-RTS86_ALWAYS_INLINE bool writeFrameBelowStack(CpuCore& c, uint16_t flags) {
-  const auto below = static_cast<uint16_t>(reg16(c, REG_SP) - 6);
-  if (!inOnePiece(c, SEG_SS, below, 6)) [[unlikely]] {
-    return false;
-  }
-  uint8_t* const at = c.segStarts[SEG_SS] + below;
-  const uint32_t ipCs = c.regs.ip | (uint32_t{c.regs.cs()} << 16);
+// Where the six bytes of an interrupt frame below SS:`sp` lie in memory, where they wrap
+// neither inside SS nor at 1 MiB; nullptr where they would wrap.
+RTS86_ALWAYS_INLINE uint8_t* frameBelow(const CpuCore& c, uint16_t sp) {
+  const auto below = static_cast<uint16_t>(sp - 6);
+  return inOnePiece(c, SEG_SS, below, 6) ? c.segStarts[SEG_SS] + below : nullptr;
+}
+// Writes the frame of an interrupt (`ip`, `cs`, `flags`) at `at` (frameBelow), with one look
+// at the code map for all of it: returns whether it reached decoded code, which the caller
+// then tells (codeStored).
+RTS86_ALWAYS_INLINE bool writeFrameAt(uint8_t* at, uint16_t ip, uint16_t cs, uint16_t flags) {
+  const uint32_t ipCs = ip | (uint32_t{cs} << 16);
   std::memcpy(at, &ipCs, 4);
   std::memcpy(at + 4, &flags, 2);
   uint32_t marksLow;
   uint16_t marksHigh;
   std::memcpy(&marksLow, marksOf(at), 4);
   std::memcpy(&marksHigh, marksOf(at + 4), 2);
-  if ((marksLow | marksHigh) != 0) [[unlikely]] {
+  return (marksLow | marksHigh) != 0;
+}
+
+// Writes the frame of an interrupt (regs.ip, CS, `flags`) in the six bytes below SS:SP,
+// SP left as it is, where they wrap neither inside SS nor at 1 MiB; returns false,
+// nothing written, where they would wrap.
+RTS86_ALWAYS_INLINE bool writeFrameBelowStack(CpuCore& c, uint16_t flags) {
+  uint8_t* const at = frameBelow(c, reg16(c, REG_SP));
+  if (at == nullptr) [[unlikely]] {
+    return false;
+  }
+  if (writeFrameAt(at, c.regs.ip, c.regs.cs(), flags)) [[unlikely]] {
     codeStored(c, linearOf(c, at), 6);
   }
   return true;

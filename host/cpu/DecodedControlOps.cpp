@@ -256,23 +256,14 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint32_t ip) {
     }
     return interruptThroughVector<Last>(c, d, ip);
   }
-  const uint16_t sp = spOf(stackPair(c.regs));
-  const uint32_t frame = segBase(c, SEG_SS) + sp - 6u;
-  if (sp < 6 || frame + 6 > AddressSpace::kSize) [[unlikely]] {
+  uint8_t* const frame = frameBelow(c, spOf(stackPair(c.regs)));
+  if (frame == nullptr) [[unlikely]] {
     return interruptThroughVector<Last>(c, d, ip);
   }
-  // Local copies: the stores through them could otherwise be taken to change them.
-  uint8_t* const mem = c.mem;
-  const uint8_t* const frameMarks = marksAt(c, frame);
+  // Taken before the stores, which could otherwise be taken to change it.
+  const uint8_t* const mem = c.mem;
   const uint16_t flags = currentFlags(c);
-  const uint32_t ipCs = next(d, ip) | (uint32_t{c.regs.cs()} << 16);
-  std::memcpy(mem + frame, &ipCs, 4);
-  std::memcpy(mem + frame + 4, &flags, 2);
-  uint32_t marksLow;
-  uint16_t marksHigh;
-  std::memcpy(&marksLow, frameMarks, 4);
-  std::memcpy(&marksHigh, frameMarks + 4, 2);
-  const bool overCode = (marksLow | marksHigh) != 0;
+  const bool overCode = writeFrameAt(frame, next(d, ip), c.regs.cs(), flags);
   if constexpr (!Last) {
     const uint32_t handler =
         AddressSpace::linear(static_cast<uint16_t>(raw >> 16), static_cast<uint16_t>(raw));
@@ -282,7 +273,7 @@ uint16_t interrupt(CpuCore& c, const Decoded& d, uint32_t ip) {
       return proceed<false>(c, d, ip);
     }
   }
-  return enterHandler<Last>(c, d, raw, frame, overCode);
+  return enterHandler<Last>(c, d, raw, linearOf(c, frame), overCode);
 }
 uint16_t iret(CpuCore& c, const Decoded& d, uint32_t) {
   popInterruptFrame(c);

@@ -127,6 +127,30 @@ TEST_F(CodeStoreTest, InterruptFrameToABareIretOverDecodedCodeTakesEffect) {
   EXPECT_EQ(regs.ax() & 0xFF, 5);
 }
 
+// The same where only the frame's FLAGS word reaches the code (SP 0202h, the return
+// address below it): "mov al, 1" becomes "add dh, al" (02h F0h, from FLAGS F002h).
+TEST_F(CodeStoreTest, InterruptFlagsAloneOverDecodedCodeTakeEffect) {
+  loadAt(kCodeSeg, 0x0200, {0xB0, 0x01, 0xF4});
+  runToHalt();
+  loadAt(0x10F4, 0x05AE, {0xCD, 0x40, 0xF4});  // int 40h; hlt
+  setHandler(0x40, {0xCF});
+  runToHalt();
+  regs.ip = 0x05AE;
+  regs.ss() = kCodeSeg;
+  regs.sp() = 0x0202;
+  regs.flags = 0x0002;
+  runToHalt();
+  ASSERT_EQ(mem.read16(kCodeSeg, 0x0200), 0xF002);
+
+  regs.cs() = kCodeSeg;
+  regs.ip = 0x0200;
+  regs.ax() = 7;
+  regs.dx() = 0;
+  runToHalt();
+  EXPECT_EQ(regs.ax(), 7);
+  EXPECT_EQ(regs.dx(), 0x0700);
+}
+
 TEST_F(CodeStoreTest, InstructionAcrossAPageBoundaryIsPatchedInItsSecondPage) {
   // mov ax, 1234h with its immediate's high byte at 1000:0200, the next 256-byte page.
   const uint16_t start = 0x01FE;
