@@ -483,6 +483,42 @@ TEST(FusedEpilogueTest, SideExitToAnEpilogueRunsIt) {
   }
 }
 
+// The epilogue runs with its side exit only where the budget holds both of its
+// instructions; otherwise the run ends where stepping ends. 0100h: cmp ax, 9; jb E; hlt,
+// a block of three, its jump second to last; E: pop bp; ret (to the HLT). Each budget
+// up to the HLT ends as that many steps do.
+TEST(FusedEpilogueTest, EveryBudgetEndsWhereSteppingDoes) {
+  const std::vector<uint8_t> code = {0x3D, 0x09, 0x00, 0x72, 0x01, 0xF4, 0x5D, 0xC3};
+  auto prepare = [&](AddressSpace& space, Cpu& cpu) {
+    for (size_t i = 0; i < code.size(); ++i) {
+      space.write8(kCodeSeg, static_cast<uint16_t>(kCodeStart + i), code[i]);
+    }
+    space.write16(kStackSeg, kStackTop, 0x1234);
+    space.write16(kStackSeg, kStackTop + 2, kCodeStart + 5);
+    Registers& r = cpu.regs();
+    r.cs() = kCodeSeg;
+    r.ip = kCodeStart;
+    r.ss() = kStackSeg;
+    r.sp() = kStackTop;
+    r.ax() = 7;
+  };
+  for (uint64_t budget = 1; budget <= 4; ++budget) {
+    SCOPED_TRACE(budget);
+    AddressSpace wholeSpace;
+    Cpu whole{wholeSpace};
+    prepare(wholeSpace, whole);
+    AddressSpace stepSpace;
+    Cpu stepped{stepSpace};
+    prepare(stepSpace, stepped);
+    const RunResult w = whole.run(budget);
+    for (uint64_t i = 0; i < budget; ++i) stepped.run(1);
+    EXPECT_EQ(w.instructions, budget);
+    EXPECT_EQ(whole.regs().ip, stepped.regs().ip);
+    EXPECT_EQ(whole.regs().sp(), stepped.regs().sp());
+    EXPECT_EQ(whole.regs().bp(), stepped.regs().bp());
+  }
+}
+
 // A block decoded at IP 0103h, with a side exit to an epilogue (pop bp; ret), is reached
 // again from another CS:IP at the same linear address, from which the jump's target wraps
 // inside CS to another linear address, which holds inc si; hlt: that is what runs there.
