@@ -88,32 +88,22 @@ class Writer {
     if (chance(60)) bpOperand(0x8B, reg());
   }
   void epilogue() {
-    switch (pick(7)) {
-      case 0:
-        put({0x5D, 0xC3});
-        break;  // POP BP; RET
-      case 1:
-        put({0x5D, 0xC2});
-        evenWord(6);
-        break;
-      case 2:
-        put({0x8B, 0xE5, 0x5D, 0xC3});
-        break;  // MOV SP, BP; POP BP; RET
-      case 3:
-        put({0xC9, 0xC2});
-        evenWord(4);
-        break;  // LEAVE; RET n
-      case 4:
-        put({0x5D, 0xCB});
-        break;  // POP BP; RETF
-      case 5:
-        put({0x5D, 0xCA});
-        evenWord(4);
-        break;
-      default:
-        put({0xC9, 0xC3});
-        break;
-    }
+    struct Epilogue {
+      std::vector<uint8_t> bytes;
+      unsigned release;  // the most a RET n takes off; 0: a RET without n
+    };
+    static const std::array<Epilogue, 7> kEpilogues = {{
+        {{0x5D, 0xC3}, 0},              // POP BP; RET
+        {{0x5D, 0xC2}, 6},              // POP BP; RET n
+        {{0x8B, 0xE5, 0x5D, 0xC3}, 0},  // MOV SP, BP; POP BP; RET
+        {{0xC9, 0xC3}, 0},              // LEAVE; RET
+        {{0xC9, 0xC2}, 4},              // LEAVE; RET n
+        {{0x5D, 0xCB}, 0},              // POP BP; RETF
+        {{0x5D, 0xCA}, 4},              // POP BP; RETF n
+    }};
+    const Epilogue& e = kEpilogues[pick(kEpilogues.size())];
+    item_.bytes.insert(item_.bytes.end(), e.bytes.begin(), e.bytes.end());
+    if (e.release != 0) evenWord(e.release);
   }
   void pushAndCall() {
     switch (pick(3)) {
@@ -187,22 +177,11 @@ class Writer {
          static_cast<uint8_t>(0xC0 | highDst << 3 | reg())});
   }
   void stackAdjust() {
-    switch (pick(4)) {
-      case 0:
-        put({0x83, 0xC4});
-        put({static_cast<uint8_t>(2 * pick(6))});
-        break;  // ADD SP, n
-      case 1:
-        put({0x83, 0xEC});
-        put({static_cast<uint8_t>(2 * pick(6))});
-        break;  // SUB SP, n
-      case 2:
-        put({0x8B, 0xE5});
-        break;  // MOV SP, BP
-      default:
-        put({static_cast<uint8_t>(0x50 + pick(8))});
-        break;  // PUSH r
-    }
+    const unsigned form = pick(4);
+    if (form == 0) put({0x83, 0xC4, static_cast<uint8_t>(2 * pick(6))});  // ADD SP, n
+    if (form == 1) put({0x83, 0xEC, static_cast<uint8_t>(2 * pick(6))});  // SUB SP, n
+    if (form == 2) put({0x8B, 0xE5});                                     // MOV SP, BP
+    if (form == 3) put({static_cast<uint8_t>(0x50 + pick(8))});           // PUSH r
   }
   void stringLoop() {
     put({0xB9});  // MOV CX, count
@@ -227,56 +206,23 @@ class Writer {
     item_.bytes.insert(item_.bytes.end(), in.bytes.begin(), in.bytes.end() - 1);  // no HLT
   }
 
+  void interrupt() { put({0xCD, static_cast<uint8_t>(kIdiomFirstVector + pick(kIdiomVectors))}); }
+  void shortJump() {
+    put({0xEB});
+    jump(1, near());
+  }
+
   Item write() {
-    switch (pick(18)) {
-      case 0:
-      case 1:
-        prologue();
-        break;
-      case 2:
-      case 3:
-        epilogue();
-        break;
-      case 4:
-      case 5:
-        pushAndCall();
-        break;
-      case 6:
-        popIntoOperation();
-        break;
-      case 7:
-      case 8:
-        compareAndJump();
-        break;
-      case 9:
-        countedLoop();
-        break;
-      case 10:
-        loadIntoOperation();
-        break;
-      case 11:
-        carryChain();
-        break;
-      case 12:
-        stackAdjust();
-        break;
-      case 13:
-        stringLoop();
-        break;
-      case 14:
-        put({0xCD, static_cast<uint8_t>(kIdiomFirstVector + pick(kIdiomVectors))});
-        break;
-      case 15:
-        flagsReader();
-        break;
-      case 16:
-        put({0xEB});
-        jump(1, near());
-        break;
-      default:
-        randomInstruction();
-        break;
-    }
+    // The idioms, the commoner ones twice.
+    using Idiom = void (Writer::*)();
+    static constexpr std::array<Idiom, 18> kIdiomsByWeight = {
+        &Writer::prologue,         &Writer::prologue,          &Writer::epilogue,
+        &Writer::epilogue,         &Writer::pushAndCall,       &Writer::pushAndCall,
+        &Writer::popIntoOperation, &Writer::compareAndJump,    &Writer::compareAndJump,
+        &Writer::countedLoop,      &Writer::loadIntoOperation, &Writer::carryChain,
+        &Writer::stackAdjust,      &Writer::stringLoop,        &Writer::interrupt,
+        &Writer::flagsReader,      &Writer::shortJump,         &Writer::randomInstruction};
+    (this->*kIdiomsByWeight[pick(kIdiomsByWeight.size())])();
     return std::move(item_);
   }
 
