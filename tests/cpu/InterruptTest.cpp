@@ -70,6 +70,8 @@ const FrameCase kFrames[] = {
     {"WrapsInsideTheSegment", kStackSeg, 4},
     {"EmptyStackWrapsToTheSegmentEnd", kStackSeg, 0},
     {"IpWordSplitAtTheSegmentEnd", kStackSeg, 5},
+    {"FlagsAloneWrapToTheSegmentStart", kStackSeg, 2},
+    {"FlagsAloneWrapAtTheMegabyte", 0xFFFF, 0x0012},
     {"WrapsAtTheMegabyte", 0xFFFF, 0x0013},
     {"EndsAtTheMegabyte", 0xFFFF, 0x0010},
 };
