@@ -6,6 +6,7 @@
 // instructions, or the idioms of compiled code (IdiomProgram.h), in memory otherwise
 // random, so that jumps, interrupts and stores into the code itself lead anywhere.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -77,7 +78,7 @@ Start idiomStart(uint32_t seed) {
     program = idiomProgram(rng, kIdioms);
     return program.bytes;
   });
-  std::mt19937 rng(seed ^ 0x9E3779B9u);
+  std::mt19937 rng(seed ^ 0x9E3779B9u);  // a stream of its own, beside the program's
   s.memory[AddressSpace::linear(kCodeSeg, kIdiomIretOffset)] = 0xCF;
   for (unsigned v = 0; v < kIdiomVectors; ++v) {
     const uint32_t vector = 4 * (kIdiomFirstVector + v);
@@ -88,12 +89,14 @@ Start idiomStart(uint32_t seed) {
   Registers& r = s.regs;
   r.sp() = kStackPointers[rng() % std::size(kStackPointers)];
   if (r.sp() == 0x0180) r.ss() = kCodeSeg;
+  // Not over the IRET and the program, where the stack is in the code.
+  const uint32_t codeFrom = AddressSpace::linear(kCodeSeg, 0);
+  const uint32_t codeEnd =
+      AddressSpace::linear(kCodeSeg, kCodeStart) + static_cast<uint32_t>(program.bytes.size());
   for (uint16_t i = 0; i < kReturnWords; ++i) {
     const auto word = static_cast<uint16_t>(kCodeStart + program.starts[rng() % kIdioms]);
     const auto at = AddressSpace::linear(r.ss(), static_cast<uint16_t>(r.sp() - 64 + 2 * i));
-    if (at < AddressSpace::linear(kCodeSeg, 0) || at >= AddressSpace::linear(kCodeSeg, 0x200)) {
-      std::memcpy(s.memory.get() + at, &word, 2);
-    }
+    if (at + 1 < codeFrom || at >= codeEnd) std::memcpy(s.memory.get() + at, &word, 2);
   }
   r.bp() = static_cast<uint16_t>(r.sp() + 2 * (rng() % 8));
   s.budget = kIdiomBudget;
