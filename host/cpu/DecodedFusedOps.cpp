@@ -203,6 +203,12 @@ uint16_t loadThenAlu(CpuCore& c, const Decoded& d, uint32_t ip) {
 constexpr unsigned kLoadForms[] = {7, kDirectForm};  // [BP+d], direct
 // The operations of the ALU rows that a load or a pop is fused with.
 constexpr AluOp kRowOps[] = {AluOp::Add, AluOp::Or, AluOp::And, AluOp::Sub, AluOp::Xor, AluOp::Cmp};
+// The index in kRowOps of the operation encoded `op`; std::size(kRowOps) for none.
+constexpr unsigned rowOpIndex(unsigned op) {
+  unsigned i = 0;
+  while (i < std::size(kRowOps) && static_cast<unsigned>(kRowOps[i]) != op) ++i;
+  return i;
+}
 constexpr unsigned kLoadVariants = 2 * 6 * kShapes * kOuts;
 constexpr std::array<DecodedFn, kLoadVariants> kLoadAlus =
     []<unsigned... I>(std::integer_sequence<unsigned, I...>) {
@@ -280,8 +286,7 @@ DecodedFn carryChainHandler(const CarryChainForm& f) {
 DecodedFn loadAluHandler(const LoadAluForm& f) {
   unsigned form = 0;
   while (form < std::size(kLoadForms) && kLoadForms[form] != f.form) ++form;
-  unsigned op = 0;
-  while (op < std::size(kRowOps) && static_cast<unsigned>(kRowOps[op]) != f.op) ++op;
+  const unsigned op = rowOpIndex(f.op);
   if (form == std::size(kLoadForms) || op == std::size(kRowOps) || f.shape == AluShape::Unary) {
     return nullptr;
   }
@@ -293,8 +298,7 @@ DecodedFn loadAluHandler(const LoadAluForm& f) {
 }
 
 DecodedFn popAluHandler(const PopAluForm& f) {
-  unsigned op = 0;
-  while (op < std::size(kRowOps) && static_cast<unsigned>(kRowOps[op]) != f.op) ++op;
+  const unsigned op = rowOpIndex(f.op);
   unsigned shape = 0;
   while (shape < std::size(kPopShapes) && kPopShapes[shape] != f.shape) ++shape;
   if (op == std::size(kRowOps) || shape == std::size(kPopShapes)) return nullptr;

@@ -69,10 +69,10 @@ class Writer {
       word(static_cast<uint16_t>(pick(0x10000)));
     }
   }
-  // [BP+d]: an argument or a local.
-  void bpOperand(uint8_t opcode, uint8_t r) {
+  // MOV r, [BP+d]: an argument or a local.
+  void loadFromFrame(uint8_t r) {
     static constexpr std::array<uint8_t, 6> kDisplacements = {4, 6, 8, 0xFE, 0xFC, 2};
-    put({opcode, static_cast<uint8_t>(0x46 | r << 3), kDisplacements[pick(6)]});
+    put({0x8B, static_cast<uint8_t>(0x46 | r << 3), kDisplacements[pick(6)]});
   }
   void conditionalJump() {
     put({static_cast<uint8_t>(0x70 + pick(16))});
@@ -85,7 +85,7 @@ class Writer {
       put({0x83, 0xEC});  // SUB SP, n
       put({static_cast<uint8_t>(2 * pick(8))});
     }
-    if (chance(60)) bpOperand(0x8B, reg());
+    if (chance(60)) loadFromFrame(reg());
   }
   void epilogue() {
     struct Epilogue {
@@ -161,7 +161,7 @@ class Writer {
   }
   void loadIntoOperation() {
     const uint8_t r = reg();
-    bpOperand(0x8B, r);
+    loadFromFrame(r);
     if (chance(50)) {
       aluImmediate(r);
     } else {
