@@ -1,6 +1,7 @@
 // Interrupt 21h's console functions: single keys, characters, '$' texts, buffered lines.
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "host/dos/ConsoleLine.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr uint8_t DIRECT_INPUT = 0xFF;
 constexpr uint8_t KEY_WAITING = 0xFF;
 constexpr uint8_t CR = 0x0D;
+// The input functions 0Ch runs after its flush; with any other AL it only flushes.
+constexpr uint8_t INPUTS_AFTER_FLUSH[] = {0x01, 0x06, 0x07, 0x08, 0x0A};
 
 }  // namespace
 
@@ -100,6 +103,17 @@ DosOutcome inputStatus(Kernel& kernel, Registers& regs) {
                              : kernel.console().peekKey().has_value();
   setAl(regs, waiting ? KEY_WAITING : 0);
   return DosOutcome::resume;
+}
+
+DosOutcome flushThenRead(Kernel& kernel, Registers& regs) {
+  kernel.dropTypedAhead();
+  const uint8_t then = al(regs);
+  if (std::find(std::begin(INPUTS_AFTER_FLUSH), std::end(INPUTS_AFTER_FLUSH), then) ==
+      std::end(INPUTS_AFTER_FLUSH)) {
+    setAl(regs, 0);
+    return DosOutcome::resume;
+  }
+  return dosFunction(then)(kernel, regs);
 }
 
 }  // namespace rts86::host

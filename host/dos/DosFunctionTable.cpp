@@ -16,6 +16,7 @@ constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
     {0x09, writeDollarString},
     {0x0A, readBufferedLine},
     {0x0B, inputStatus},
+    {0x0C, flushThenRead},
     {0x19, currentDrive},
     {0x25, setVector},
     {0x2A, getDate},
@@ -49,6 +50,7 @@ constexpr std::pair<uint8_t, DosFunction> kProvided[] = {
     {0x65, extendedCountryInfo},
     {0x66, codePage},
     // Files, folders and drives.
+    {0x0D, resetDisks},
     {0x0E, selectDrive},
     {0x1A, setDta},
     {0x1B, defaultDriveAllocation},

@@ -23,6 +23,7 @@ DosOutcome readKeyNoEcho(Kernel&, Registers&);      // 08h ^C: AL = key, no echo
 DosOutcome writeDollarString(Kernel&, Registers&);  // 09h ^C: DS:DX up to '$'; AL = '$'
 DosOutcome readBufferedLine(Kernel&, Registers&);   // 0Ah ^C: DS:DX = max, count, text, CR
 DosOutcome inputStatus(Kernel&, Registers&);        // 0Bh ^C: AL = FFh if a key waits, else 0
+DosOutcome flushThenRead(Kernel&, Registers&);      // 0Ch: keys typed ahead dropped, then AL's
 
 // Handles (FileFunctions.cpp). Names are ASCIIZ; a handle is AX on success.
 DosOutcome createHandle(Kernel&, Registers&);     // 3Ch: DS:DX name, CX attributes
@@ -42,6 +43,7 @@ DosOutcome createTemporary(Kernel&, Registers&);       // 5Ah: DS:DX folder, nam
 DosOutcome createNewHandle(Kernel&, Registers&);       // 5Bh: as 3Ch, failing if it exists
 DosOutcome setHandleCount(Kernel&, Registers&);        // 67h: BX handles
 DosOutcome commitFile(Kernel&, Registers&);            // 68h: BX
+DosOutcome resetDisks(Kernel&, Registers&);            // 0Dh: nothing is held back
 DosOutcome extendedOpen(Kernel&, Registers&);          // 6Ch: DS:SI, BX mode, CX attr, DX action
 
 // Folders and drives (DirectoryFunctions.cpp).

@@ -455,4 +455,9 @@ DosOutcome commitFile(Kernel& kernel, Registers& regs) {
   return succeeded(regs);
 }
 
+// Every write reaches the host's file at once, so there is no buffer to write back.
+DosOutcome resetDisks(Kernel&, Registers&) {
+  return DosOutcome::resume;
+}
+
 }  // namespace rts86::host

@@ -173,6 +173,11 @@ std::optional<uint8_t> Kernel::pollKey() {
   return key;
 }
 
+void Kernel::dropTypedAhead() {
+  if (redirectedInput(*this) != nullptr) return;
+  while (console_.peekKey()) console_.dropKey();
+}
+
 bool Kernel::takeWaitingBreak() {
   if (console_.peekKey() != KEY_BREAK) return false;
   console_.dropKey();

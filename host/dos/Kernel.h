@@ -130,6 +130,10 @@ class Kernel {
   std::optional<uint8_t> waitForKey();
   // Takes a key that waits, without waiting (function 06h with DL = FFh).
   std::optional<uint8_t> pollKey();
+  // Drops the keys that wait in the keyboard, typed ahead of the read that follows
+  // (function 0Ch). A redirected standard input has nothing typed ahead: it keeps its
+  // bytes.
+  void dropTypedAhead();
   // Takes a Ctrl-C that waits in the keyboard; other waiting keys stay.
   bool takeWaitingBreak();
   void write(uint8_t c) { console_.write(c); }

@@ -409,5 +409,24 @@ TEST_F(FileFunctionsTest, ARedirectedStandardInputIsReadAsAFile) {
   ::close(ends[0]);
 }
 
+// A redirected standard input has nothing typed ahead: 0Ch keeps its bytes, and the keys
+// pressed for the run, which come before them.
+TEST_F(FileFunctionsTest, FlushThenReadKeepsARedirectedInput) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "xy", 2), 2);
+  ::close(ends[1]);
+  StandardStreams streams;
+  streams.inputFd = ends[0];
+  kernel.setStandardStreams(streams);
+  console.press("k");
+  for (const char expected : {'k', 'x', 'y'}) {
+    regs.ax() = 0x0C08;
+    EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
+    EXPECT_EQ(al(regs), expected);
+  }
+  ::close(ends[0]);
+}
+
 }  // namespace
 }  // namespace rts86::host::testing

@@ -91,6 +91,44 @@ TEST_F(KernelConsoleTest, InputStatusTellsWhetherAKeyWaits) {
   EXPECT_EQ(console.keysLeft(), 1u);
 }
 
+// 0Ch drops the keys pressed ahead (a poll would see them) and then runs the input
+// function in AL, which waits for a key typed after it; with any other AL it only drops.
+TEST_F(KernelConsoleTest, FlushThenReadDropsTheKeysPressedAheadAndRunsTheReadInAl) {
+  struct Case {
+    uint8_t read;
+    uint8_t key;  // what AL holds after it
+    const char* echoed;
+  };
+  const Case cases[] = {
+      {0x01, 't', "t"}, {0x07, 't', ""}, {0x08, 't', ""}, {0x06, 0, ""}, {0x02, 0, ""},
+  };
+  for (const Case& c : cases) {
+    console.press("ab");
+    console.type("t");
+    regs.ax() = static_cast<uint16_t>(0x0C00 | c.read);
+    regs.dx() = 0x00FF;  // 06h then polls
+    EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume) << int{c.read};
+    EXPECT_EQ(al(regs), c.key) << int{c.read};
+    EXPECT_EQ(console.takeOutput(), c.echoed) << int{c.read};
+    // 06h polls, and sees no key once the pressed ones are gone; 02h only flushes.
+    const size_t typedLeft = c.read == 0x06 || c.read == 0x02 ? 1 : 0;
+    EXPECT_EQ(console.keysLeft(), typedLeft) << int{c.read};
+    if (typedLeft != 0) {
+      EXPECT_EQ(call(0x07), DosOutcome::resume);
+    }
+  }
+}
+
+TEST_F(KernelConsoleTest, FlushThenReadTakesABufferedLine) {
+  console.press("junk");
+  console.type("ok\r");
+  poke(kBuffer, std::string("\x10\x00", 2));
+  regs.dx() = kBuffer;
+  regs.ax() = 0x0C0A;
+  EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
+  EXPECT_EQ(peek(kBuffer + 1, 4), std::string("\x02ok\r", 4));
+}
+
 TEST_F(KernelConsoleTest, BufferedInputEditsTheLine) {
   struct Case {
     const char* what;

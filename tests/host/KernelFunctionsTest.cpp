@@ -173,6 +173,17 @@ TEST_F(KernelFunctionsTest, AFunctionNotProvidedFailsAndIsReportedOnce) {
             "rts86: DOS function 5Dh is not provided\n");
 }
 
+// 0Dh has nothing to write back, every write having reached its file: it answers nothing.
+TEST_F(KernelFunctionsTest, DiskResetChangesNothing) {
+  regs.ax() = 0x0D42;
+  regs.set(flag::CF, false);
+  const Registers before = regs;
+  EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
+  EXPECT_EQ(regs.ax(), before.ax());
+  EXPECT_EQ(regs.flags, before.flags);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
 // The program's output so far shows before the report, as it was written before it.
 TEST_F(KernelFunctionsTest, TheReportOfAFunctionNotProvidedComesAfterTheOutputBeforeIt) {
   const int before = console.flushes();
