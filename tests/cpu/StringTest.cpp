@@ -188,6 +188,52 @@ TEST_F(StringTest, InsReadsAllOnesAndOutsConsumesSource) {
   EXPECT_EQ(regs.cx(), 0);
 }
 
+TEST_F(StringTest, InswWithoutDevicesStoresAllOnes) {
+  load({0xF3, 0x6D, 0xF4});  // rep insw; hlt
+  regs.cx() = 2;
+  runToHalt();
+  EXPECT_EQ(bytesAt(kExtraSeg, 0, 5), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0}));
+  EXPECT_EQ(regs.di(), 4);
+}
+
+// INS and OUTS reach the devices at port DX, a word as two byte accesses, as IN and OUT
+// do. Reads answer A0h, A1h, ... in turn.
+TEST_F(StringTest, InsAndOutsReachTheDevicesAtDx) {
+  struct Ports : IoPorts {
+    uint8_t in8(uint16_t port) override {
+      log.push_back({'i', port, 0});
+      return next++;
+    }
+    void out8(uint16_t port, uint8_t value) override { log.push_back({'o', port, value}); }
+    struct Access {
+      char kind;
+      uint16_t port;
+      uint8_t value;
+      bool operator==(const Access&) const = default;
+    };
+    std::vector<Access> log;
+    uint8_t next = 0xA0;
+  } ports;
+  cpu.setIoPorts(&ports);
+  // rep insb; hlt; rep outsw; hlt; insw; outsb; hlt
+  load({0xF3, 0x6C, 0xF4, 0xF3, 0x6F, 0xF4, 0x6D, 0x6E, 0xF4});
+  fill(kDataSeg, 0, {0x11, 0x22, 0x33, 0x44, 0x55});
+  regs.dx() = 0x03DA;
+  regs.cx() = 3;
+  runToHalt();
+  regs.cx() = 2;
+  runToHalt();
+  runToHalt();
+  EXPECT_EQ(bytesAt(kExtraSeg, 0, 6), (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0}));
+  const std::vector<Ports::Access> expected = {
+      {'i', 0x3DA, 0},    {'i', 0x3DA, 0},    {'i', 0x3DA, 0},    {'o', 0x3DA, 0x11},
+      {'o', 0x3DB, 0x22}, {'o', 0x3DA, 0x33}, {'o', 0x3DB, 0x44}, {'i', 0x3DA, 0},
+      {'i', 0x3DB, 0},    {'o', 0x3DA, 0x55}};
+  EXPECT_TRUE(ports.log == expected);
+  EXPECT_EQ(regs.si(), 5);
+  EXPECT_EQ(regs.di(), 5);
+}
+
 }  // namespace
 }  // namespace rts86::host::test
 
