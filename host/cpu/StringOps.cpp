@@ -23,7 +23,26 @@ namespace {
 
 enum class StrOp : uint8_t { Movs, Cmps, Stos, Lods, Scas, Ins, Outs };
 
-constexpr uint8_t kPortReadValue = 0xFF;  // no devices: every port reads all ones
+// INS and OUTS reach the devices at port DX as IN and OUT do; without devices every port
+// reads all ones and writes go nowhere.
+template <typename T>
+RTS86_ALWAYS_INLINE T portIn(CpuCore& c) {
+  if (c.ports == nullptr) return static_cast<T>(~T{0});
+  if constexpr (sizeof(T) == 1) {
+    return c.ports->in8(reg16(c, REG_DX));
+  } else {
+    return c.ports->in16(reg16(c, REG_DX));
+  }
+}
+template <typename T>
+RTS86_ALWAYS_INLINE void portOut(CpuCore& c, T v) {
+  if (c.ports == nullptr) return;
+  if constexpr (sizeof(T) == 1) {
+    c.ports->out8(reg16(c, REG_DX), v);
+  } else {
+    c.ports->out16(reg16(c, REG_DX), v);
+  }
+}
 
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t stepSize(const CpuCore& c) {
@@ -49,9 +68,9 @@ RTS86_ALWAYS_INLINE void iteration(CpuCore& c) {
   } else if constexpr (Op == StrOp::Scas) {
     subFlags<T>(c, reg<T>(c, REG_AX), load<T>(c, dst, di), 0);
   } else if constexpr (Op == StrOp::Ins) {
-    store<T>(c, dst, di, static_cast<T>(sizeof(T) == 1 ? kPortReadValue : 0xFFFF));
+    store<T>(c, dst, di, portIn<T>(c));
   } else {
-    static_cast<void>(load<T>(c, src, si));  // OUTS: the write goes nowhere
+    portOut<T>(c, load<T>(c, src, si));
   }
   constexpr bool usesSi =
       Op == StrOp::Movs || Op == StrOp::Cmps || Op == StrOp::Lods || Op == StrOp::Outs;
@@ -223,6 +242,9 @@ RTS86_ALWAYS_INLINE uint32_t bulkSearch(CpuCore& c, uint16_t count, bool& ended)
 
 template <StrOp Op, typename T>
 uint16_t stringInstruction(CpuCore& c, uint16_t ip) {
+  if constexpr (Op == StrOp::Ins || Op == StrOp::Outs) {
+    c.regs.ip = ip;  // the devices see the instruction after, as with IN and OUT
+  }
   if (c.rep == 0) {
     iteration<Op, T>(c);
     return ip;

@@ -1,10 +1,15 @@
 // MOVS, CMPS, SCAS, LODS, STOS, INS, OUTS, single and repeated. A repeated instruction
 // is followed by HLT and run to it, since a run of one instruction is one repetition.
 
+#include <algorithm>
+
 #include "tests/cpu/CpuFixture.h"
 
 namespace rts86::host::test {
 namespace {
+
+// A segment with nothing laid in it, for DS where a prefix names the source's segment.
+constexpr uint16_t kOtherSeg = 0x6000;
 
 class StringTest : public CpuFixture {
  protected:
@@ -188,6 +193,52 @@ TEST_F(StringTest, InsReadsAllOnesAndOutsConsumesSource) {
   EXPECT_EQ(regs.cx(), 0);
 }
 
+TEST_F(StringTest, InswWithoutDevicesStoresAllOnes) {
+  load({0xF3, 0x6D, 0xF4});  // rep insw; hlt
+  regs.cx() = 2;
+  runToHalt();
+  EXPECT_EQ(bytesAt(kExtraSeg, 0, 5), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0}));
+  EXPECT_EQ(regs.di(), 4);
+}
+
+// INS and OUTS reach the devices at port DX, a word as two byte accesses, as IN and OUT
+// do. Reads answer A0h, A1h, ... in turn.
+TEST_F(StringTest, InsAndOutsReachTheDevicesAtDx) {
+  struct Ports : IoPorts {
+    uint8_t in8(uint16_t port) override {
+      log.push_back({'i', port, 0});
+      return next++;
+    }
+    void out8(uint16_t port, uint8_t value) override { log.push_back({'o', port, value}); }
+    struct Access {
+      char kind;
+      uint16_t port;
+      uint8_t value;
+      bool operator==(const Access&) const = default;
+    };
+    std::vector<Access> log;
+    uint8_t next = 0xA0;
+  } ports;
+  cpu.setIoPorts(&ports);
+  // rep insb; hlt; rep outsw; hlt; insw; outsb; hlt
+  load({0xF3, 0x6C, 0xF4, 0xF3, 0x6F, 0xF4, 0x6D, 0x6E, 0xF4});
+  fill(kDataSeg, 0, {0x11, 0x22, 0x33, 0x44, 0x55});
+  regs.dx() = 0x03DA;
+  regs.cx() = 3;
+  runToHalt();
+  regs.cx() = 2;
+  runToHalt();
+  runToHalt();
+  EXPECT_EQ(bytesAt(kExtraSeg, 0, 6), (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0}));
+  const std::vector<Ports::Access> expected = {
+      {'i', 0x3DA, 0},    {'i', 0x3DA, 0},    {'i', 0x3DA, 0},    {'o', 0x3DA, 0x11},
+      {'o', 0x3DB, 0x22}, {'o', 0x3DA, 0x33}, {'o', 0x3DB, 0x44}, {'i', 0x3DA, 0},
+      {'i', 0x3DB, 0},    {'o', 0x3DA, 0x55}};
+  EXPECT_TRUE(ports.log == expected);
+  EXPECT_EQ(regs.si(), 5);
+  EXPECT_EQ(regs.di(), 5);
+}
+
 }  // namespace
 }  // namespace rts86::host::test
 
@@ -195,7 +246,8 @@ namespace rts86::host::test {
 namespace {
 
 // Repeated compares and scans stop at the element a planted byte makes the first to end
-// them, wherever it lies against the 8-byte steps of the search, or run out of count.
+// them, wherever it lies against the 8-byte steps of the search (the first element, the
+// last, a word late in a step), or run out of count.
 struct SearchCase {
   const char* name;
   uint8_t opcode;  // with F3h (REPE) or F2h (REPNE)
@@ -222,10 +274,15 @@ TEST_P(RepeatedSearchTest, StopsAtThePlantedElement) {
                untilEqual ? static_cast<uint8_t>(same ^ 0x80) : same);
   }
   if (k.planted >= 0) {
-    const auto at = static_cast<uint16_t>(0x30 + k.planted);
-    const uint8_t wanted =
-        scan ? (words && k.planted % 2 ? 0x12 : 0x34) : static_cast<uint8_t>(0x20 + k.planted);
-    mem.write8(kExtraSeg, at, untilEqual ? wanted : static_cast<uint8_t>(wanted + 1));
+    // REPNE: the whole element containing `planted` agrees; REPE: that byte differs.
+    const auto planted = static_cast<unsigned>(k.planted);
+    const unsigned first = untilEqual ? planted / size * size : planted;
+    const unsigned end = untilEqual ? first + size : first + 1;
+    for (unsigned i = first; i < end; ++i) {
+      const uint8_t wanted = scan ? (words && i % 2 ? 0x12 : 0x34) : static_cast<uint8_t>(0x20 + i);
+      mem.write8(kExtraSeg, static_cast<uint16_t>(0x30 + i),
+                 untilEqual ? wanted : static_cast<uint8_t>(wanted + 1));
+    }
   }
   load({k.prefix, k.opcode, 0xF4});
   regs.si() = 0x10;
@@ -256,6 +313,9 @@ const SearchCase kSearchCases[] = {
     {"RepneScasbFifteenth", 0xAE, 0xF2, 15}, {"RepneScasbNone", 0xAE, 0xF2, -1},
     {"RepneScaswNone", 0xAF, 0xF2, -1},      {"RepeScasbSixteenth", 0xAE, 0xF3, 16},
     {"RepeScaswHighByte", 0xAF, 0xF3, 33},   {"RepeScaswNone", 0xAF, 0xF3, -1},
+    {"RepneScasbLast", 0xAE, 0xF2, 39},      {"RepneScaswFirst", 0xAF, 0xF2, 0},
+    {"RepneScaswLast", 0xAF, 0xF2, 79},      {"RepneCmpswFourth", 0xA7, 0xF2, 6},
+    {"RepeScaswLateHigh", 0xAF, 0xF3, 37},   {"RepeScaswLateLow", 0xAF, 0xF3, 46},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSearchTest, ::testing::ValuesIn(kSearchCases), CaseName());
@@ -343,6 +403,13 @@ const SingleStringCase kSingleStrings[] = {
     {"ScasbEqual", {0xAE}, false, 0, 0x0001, 0, 0x0002, -1, -1, 1, 0},
     {"ScaswDownEqual", {0xAF}, true, 0, 0x0001, 0, 0xFFFF, -1, -1, 1, 0},
     {"ScaswUnequal", {0xAF}, false, 0, 0x0004, 0, 0x0006, -1, -1, 0, 1},
+    // Of two segment prefixes the last counts (CS:0100h holds the CLD, FCh; SS is zeros).
+    {"LodsbWithCsAfterEs", {0x26, 0x2E, 0xAC}, false, 0x0100, 0, 0x0101, 0, 0x83FC},
+    {"LodsbWithEsAfterCs", {0x2E, 0x26, 0xAC}, false, 0x0004, 0, 0x0005, 0, 0x8385},
+    {"LodsbWithSsAfterEs", {0x26, 0x36, 0xAC}, false, 0x0004, 0, 0x0005, 0, 0x8300},
+    // A segment prefix leaves ES:DI alone.
+    {"ScasbWithCsPrefixScansEs", {0x2E, 0xAE}, false, 0, 0x0001, 0, 0x0002, -1, -1, 1, 0},
+    {"StoswWithCsPrefixStoresToEs", {0x2E, 0xAB}, false, 0, 0x0020, 0, 0x0022, -1, 0x8382},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleStringTest, ::testing::ValuesIn(kSingleStrings), CaseName());
@@ -365,6 +432,8 @@ struct LongCompareCase {
   uint16_t count;
   int planted;            // the element that differs, counted in the comparison's order; -1: none
   bool highByte = false;  // of a word, the byte that differs
+  uint16_t ds = kDataSeg, es = kExtraSeg;  // ds: the source's segment
+  bool ssSource = false;                   // reached through an SS prefix, DS elsewhere
 };
 
 class LongCompareTest : public CpuFixture, public ::testing::WithParamInterface<LongCompareCase> {};
@@ -372,18 +441,23 @@ class LongCompareTest : public CpuFixture, public ::testing::WithParamInterface<
 TEST_P(LongCompareTest, StopsAtTheFirstDifference) {
   const LongCompareCase& k = GetParam();
   const unsigned size = k.words ? 2 : 1;
+  regs.ds() = k.ssSource ? kOtherSeg : k.ds;
+  if (k.ssSource) regs.ss() = k.ds;
+  regs.es() = k.es;
   for (unsigned i = 0; i < 0x10000; ++i) {
     const auto v = static_cast<uint8_t>((i * 37) >> 3);
-    mem.write8(kDataSeg, static_cast<uint16_t>(k.si + i), v);
-    mem.write8(kExtraSeg, static_cast<uint16_t>(k.di + i), v);
+    mem.write8(k.ds, static_cast<uint16_t>(k.si + i), v);
+    mem.write8(k.es, static_cast<uint16_t>(k.di + i), v);
   }
   const int stepBytes = k.down ? -static_cast<int>(size) : static_cast<int>(size);
   if (k.planted >= 0) {
     const auto at = static_cast<uint16_t>(k.di + k.planted * stepBytes + (k.highByte ? 1 : 0));
-    mem.write8(kExtraSeg, at, static_cast<uint8_t>(mem.read8(kExtraSeg, at) + 1));
+    mem.write8(k.es, at, static_cast<uint8_t>(mem.read8(k.es, at) + 1));
   }
-  load({static_cast<uint8_t>(k.down ? 0xFD : 0xFC), 0xF3,
-        static_cast<uint8_t>(k.words ? 0xA7 : 0xA6), 0xF4});
+  std::vector<uint8_t> code{static_cast<uint8_t>(k.down ? 0xFD : 0xFC)};
+  if (k.ssSource) code.push_back(0x36);
+  code.insert(code.end(), {0xF3, static_cast<uint8_t>(k.words ? 0xA7 : 0xA6), 0xF4});
+  load(code);
   regs.si() = k.si;
   regs.di() = k.di;
   regs.cx() = k.count;
@@ -401,7 +475,7 @@ TEST_P(LongCompareTest, StopsAtTheFirstDifference) {
     return k.words ? mem.read8(seg, at) | (mem.read8(seg, static_cast<uint16_t>(at + 1)) << 8)
                    : mem.read8(seg, at);
   };
-  EXPECT_EQ(regs.test(flag::CF), element(kDataSeg, k.si) < element(kExtraSeg, k.di));
+  EXPECT_EQ(regs.test(flag::CF), element(k.ds, k.si) < element(k.es, k.di));
 }
 
 const LongCompareCase kLongCompares[] = {
@@ -424,6 +498,25 @@ const LongCompareCase kLongCompares[] = {
     {"WordsDownAcrossTheSegmentStart", true, true, 0x0100, 0x0300, 1000, 900, true},
     {"WordsDownAtFFFFStraddlesTheEnd", true, true, 0xFFFF, 0x0400, 100, 0, true},
     {"BytesDownNoneAcrossTheSegmentStart", false, true, 0x0010, 0x2000, 500, -1},
+    // In the second half of a span: the span is compared whole.
+    {"BytesUpLateInASmallSpan", false, false, 0x0100, 0x0200, 9000, 200},
+    {"BytesUpLateInABigSpan", false, false, 0x0100, 0x0200, 9000, 3000},
+    {"BytesDownLateInABigSpan", false, true, 0xF000, 0xE000, 9000, 3000},
+    // Past the last 8-byte step: a length that is no multiple of 8.
+    {"BytesUpInTheTail", false, false, 0x0100, 0x0200, 9005, 9002},
+    {"BytesDownInTheTail", false, true, 0xF000, 0xE000, 9005, 9003},
+    // A source that wraps inside its segment, and blocks that wrap at the megabyte.
+    {"BytesUpSourceAcrossTheSegmentEnd", false, false, 0xFF00, 0x0200, 1000, 600},
+    {"BytesUpDestinationAcrossTheMegabyte", false, false, 0x0100, 0x0000, 1000, 500, false,
+     kDataSeg, 0xFFFF},
+    {"WordsUpSourceAcrossTheMegabyte", true, false, 0x0008, 0x0100, 300, -1, false, 0xFFFF},
+    {"WordsDownDestinationAcrossTheMegabyte", true, true, 0x0400, 0x0100, 0x40, 0x30, true,
+     kDataSeg, 0xFFFF},
+    {"BytesDownSourceAcrossTheMegabyte", false, true, 0x0100, 0x0400, 0x80, -1, false, 0xFFFF},
+    {"BytesUpSourceThroughSs", false, false, 0x0100, 0x0200, 9000, 4000, false, kDataSeg, kExtraSeg,
+     true},
+    {"WordsDownSourceThroughSs", true, true, 0xF000, 0xE001, 6000, 3000, false, kDataSeg, kExtraSeg,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongCompareTest, ::testing::ValuesIn(kLongCompares), CaseName());
@@ -434,46 +527,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongCompareTest, ::testing::ValuesIn(kLongCompar
 namespace rts86::host::test {
 namespace {
 
-// REP MOVS and REP STOS downward (DF set) leave memory as the element-by-element
-// instruction does, modelled here one element at a time: apart, overlapping either way
-// (a destination below the source repeats a pattern), and wrapping inside a segment.
-struct DownwardRepeatCase {
+// REP MOVS and REP STOS leave memory as the element-by-element instruction does,
+// modelled here one element at a time over the whole megabyte: apart, overlapping either
+// way (a destination above the source upward, or below it downward, repeats a pattern),
+// wrapping inside a segment and at the end of the megabyte.
+struct RepeatedMoveCase {
   const char* name;
-  uint8_t opcode;   // A4h/A5h MOVS, AAh/ABh STOS
-  bool oneSegment;  // ES = DS, so that source and destination may overlap
+  uint8_t opcode;  // A4h/A5h MOVS, AAh/ABh STOS
+  bool down;       // DF
+  uint16_t ds, es;
   uint16_t si, di;
   uint16_t count;
+  bool ssSource = false;  // the source (in ds) reached through an SS prefix, DS elsewhere
 };
 
-class DownwardRepeatTest : public CpuFixture,
-                           public ::testing::WithParamInterface<DownwardRepeatCase> {};
+class RepeatedMoveTest : public CpuFixture,
+                         public ::testing::WithParamInterface<RepeatedMoveCase> {};
 
-TEST_P(DownwardRepeatTest, MatchesTheElementByElementCopy) {
-  const DownwardRepeatCase& k = GetParam();
-  if (k.oneSegment) regs.es() = kDataSeg;
+TEST_P(RepeatedMoveTest, MatchesTheElementByElementCopy) {
+  const RepeatedMoveCase& k = GetParam();
+  regs.ds() = k.ssSource ? kOtherSeg : k.ds;
+  if (k.ssSource) regs.ss() = k.ds;
+  regs.es() = k.es;
   uint8_t* raw = mem.data();
-  for (uint32_t i = 0; i < 0x10000; ++i) {
-    raw[AddressSpace::linear(kDataSeg, 0) + i] = static_cast<uint8_t>(i * 13 + 5);
-    raw[AddressSpace::linear(kExtraSeg, 0) + i] = static_cast<uint8_t>(i * 7 + 3);
+  for (uint32_t i = 0; i < AddressSpace::kSize; ++i) {
+    raw[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
   }
-  mem.wrote(AddressSpace::linear(kDataSeg, 0), 0x20000);
+  mem.wrote(0, AddressSpace::kSize);
+  std::vector<uint8_t> code{static_cast<uint8_t>(k.down ? 0xFD : 0xFC)};  // cld/std
+  if (k.ssSource) code.push_back(0x36);
+  code.insert(code.end(), {0xF3, k.opcode, 0xF4});  // rep movs/stos; hlt
+  load(code);
   const unsigned size = (k.opcode & 1) ? 2 : 1;
   const bool moves = k.opcode < 0xAA;
   std::vector<uint8_t> model(raw, raw + AddressSpace::kSize);
   const uint16_t ax = 0xC3B4;
+  const auto step =
+      static_cast<uint16_t>(k.down ? -static_cast<int>(size) : static_cast<int>(size));
   uint16_t si = k.si, di = k.di;
   for (unsigned n = 0; n < k.count; ++n) {
     uint8_t element[2] = {static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
     for (unsigned b = 0; b < size && moves; ++b) {
-      element[b] = model[AddressSpace::linear(kDataSeg, static_cast<uint16_t>(si + b))];
+      element[b] = model[AddressSpace::linear(k.ds, static_cast<uint16_t>(si + b))];
     }
     for (unsigned b = 0; b < size; ++b) {
-      model[AddressSpace::linear(regs.es(), static_cast<uint16_t>(di + b))] = element[b];
+      model[AddressSpace::linear(k.es, static_cast<uint16_t>(di + b))] = element[b];
     }
-    si = static_cast<uint16_t>(si - (moves ? size : 0));
-    di = static_cast<uint16_t>(di - size);
+    if (moves) si = static_cast<uint16_t>(si + step);
+    di = static_cast<uint16_t>(di + step);
   }
-  load({0xFD, 0xF3, k.opcode, 0xF4});  // std; rep movs/stos; hlt
   regs.si() = k.si;
   regs.di() = k.di;
   regs.cx() = k.count;
@@ -482,27 +584,367 @@ TEST_P(DownwardRepeatTest, MatchesTheElementByElementCopy) {
   EXPECT_EQ(regs.cx(), 0);
   EXPECT_EQ(regs.si(), si);
   EXPECT_EQ(regs.di(), di);
-  const uint32_t from = AddressSpace::linear(kDataSeg, 0);
-  for (uint32_t i = from; i < from + 0x20000; ++i) {
-    ASSERT_EQ(raw[i], model[i]) << "at linear " << std::hex << i;
+  const auto differs = std::mismatch(model.begin(), model.end(), raw).first;
+  EXPECT_TRUE(differs == model.end()) << "at linear " << std::hex << (differs - model.begin());
+}
+
+constexpr bool kUp = false, kDown = true;
+const RepeatedMoveCase kRepeatedMoves[] = {
+    {"MovsbApart", 0xA4, kDown, kDataSeg, kExtraSeg, 0x8000, 0x9000, 3000},
+    {"MovswApart", 0xA5, kDown, kDataSeg, kExtraSeg, 0x8001, 0x9000, 3000},
+    {"MovswDestinationAboveOverlapping", 0xA5, kDown, kDataSeg, kDataSeg, 0x4000, 0x4003, 1000},
+    {"MovsbDestinationOneAbove", 0xA4, kDown, kDataSeg, kDataSeg, 0x4000, 0x4001, 1000},
+    {"MovswDestinationBelowOverlapping", 0xA5, kDown, kDataSeg, kDataSeg, 0x4000, 0x3FFD, 1000},
+    {"MovsbDestinationOneBelow", 0xA4, kDown, kDataSeg, kDataSeg, 0x4000, 0x3FFF, 1000},
+    {"MovswSourceAcrossTheSegmentStart", 0xA5, kDown, kDataSeg, kExtraSeg, 0x0010, 0x9000, 100},
+    {"MovswDestinationAtFFFF", 0xA5, kDown, kDataSeg, kExtraSeg, 0x8000, 0xFFFF, 100},
+    {"StosbFills", 0xAA, kDown, kDataSeg, kExtraSeg, 0, 0x9000, 5000},
+    {"StoswFills", 0xAB, kDown, kDataSeg, kExtraSeg, 0, 0x9001, 5000},
+    {"StoswAcrossTheSegmentStart", 0xAB, kDown, kDataSeg, kExtraSeg, 0, 0x0004, 10},
+    {"StoswDownAcrossTheMegabyte", 0xAB, kDown, kDataSeg, 0xFFFF, 0, 0x0100, 0x40},
+    {"MovsbDownSourceAcrossTheMegabyte", 0xA4, kDown, 0xFFFF, kExtraSeg, 0x0100, 0x9000, 0x80},
+    // Upward, a destination a little above the source repeats the elements in between.
+    {"MovsbUpDestinationTwoAbove", 0xA4, kUp, kDataSeg, kDataSeg, 0x4000, 0x4002, 1000},
+    {"MovswUpDestinationTwoAbove", 0xA5, kUp, kDataSeg, kDataSeg, 0x4000, 0x4002, 1000},
+    {"MovswUpDestinationThreeAbove", 0xA5, kUp, kDataSeg, kDataSeg, 0x4000, 0x4003, 1000},
+    {"MovswUpDestinationBelowOverlapping", 0xA5, kUp, kDataSeg, kDataSeg, 0x4000, 0x3FFD, 1000},
+    {"MovswUpApart", 0xA5, kUp, kDataSeg, kExtraSeg, 0x1001, 0x2000, 3000},
+    {"MovswUpDestinationAcrossTheSegmentEnd", 0xA5, kUp, kDataSeg, kExtraSeg, 0x0100, 0xFFF1, 100},
+    {"StosbUpAcrossTheMegabyte", 0xAA, kUp, kDataSeg, 0xFFFF, 0, 0x0008, 0x20},
+    {"MovswUpSourceAcrossTheMegabyte", 0xA5, kUp, 0xFFFF, kExtraSeg, 0x0000, 0x9000, 100},
+    {"MovsbUpSourceThroughSs", 0xA4, kUp, kDataSeg, kExtraSeg, 0x1000, 0x2000, 3000, true},
+    {"MovswDownSourceThroughSs", 0xA5, kDown, kDataSeg, kExtraSeg, 0x8000, 0x9000, 3000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepeatedMoveTest, ::testing::ValuesIn(kRepeatedMoves), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// How a repeated compare or scan ends: the flags come from its last comparison, and of
+// two repeat prefixes the last decides the condition. The source is laid at DS:0010h,
+// the destination at ES:0010h, both upward; downward SI and DI start at their last
+// element.
+struct RepeatEndCase {
+  const char* name;
+  std::vector<uint8_t> code;  // the prefixes and the instruction
+  bool down;
+  std::vector<uint8_t> source, destination;
+  uint16_t ax, cx;
+  uint16_t cxAfter;
+  bool zf;
+  int cf = -1, sf = -1;
+};
+
+class RepeatEndTest : public StringTest, public ::testing::WithParamInterface<RepeatEndCase> {};
+
+TEST_P(RepeatEndTest, EndsWhereTheConditionSays) {
+  const RepeatEndCase& k = GetParam();
+  fill(kDataSeg, 0x10, k.source);
+  fill(kExtraSeg, 0x10, k.destination);
+  std::vector<uint8_t> code{static_cast<uint8_t>(k.down ? 0xFD : 0xFC)};
+  code.insert(code.end(), k.code.begin(), k.code.end());
+  code.push_back(0xF4);
+  load(code);
+  const uint16_t size = (k.code.back() & 1) ? 2 : 1;
+  const auto last = [&](const std::vector<uint8_t>& bytes) {
+    return static_cast<uint16_t>(k.down ? 0x10 + bytes.size() - size : 0x10);
+  };
+  regs.si() = last(k.source);
+  regs.di() = last(k.destination);
+  regs.ax() = k.ax;
+  regs.cx() = k.cx;
+  runToHalt();
+  EXPECT_EQ(regs.cx(), k.cxAfter);
+  EXPECT_EQ(regs.test(flag::ZF), k.zf);
+  if (k.cf >= 0) {
+    EXPECT_EQ(regs.test(flag::CF), k.cf == 1);
+  }
+  if (k.sf >= 0) {
+    EXPECT_EQ(regs.test(flag::SF), k.sf == 1);
   }
 }
 
-const DownwardRepeatCase kDownwardRepeats[] = {
-    {"MovsbApart", 0xA4, false, 0x8000, 0x9000, 3000},
-    {"MovswApart", 0xA5, false, 0x8001, 0x9000, 3000},
-    {"MovswDestinationAboveOverlapping", 0xA5, true, 0x4000, 0x4003, 1000},
-    {"MovsbDestinationOneAbove", 0xA4, true, 0x4000, 0x4001, 1000},
-    {"MovswDestinationBelowOverlapping", 0xA5, true, 0x4000, 0x3FFD, 1000},
-    {"MovsbDestinationOneBelow", 0xA4, true, 0x4000, 0x3FFF, 1000},
-    {"MovswSourceAcrossTheSegmentStart", 0xA5, false, 0x0010, 0x9000, 100},
-    {"MovswDestinationAtFFFF", 0xA5, false, 0x8000, 0xFFFF, 100},
-    {"StosbFills", 0xAA, false, 0, 0x9000, 5000},
-    {"StoswFills", 0xAB, false, 0, 0x9001, 5000},
-    {"StoswAcrossTheSegmentStart", 0xAB, false, 0, 0x0004, 10},
+const RepeatEndCase kRepeatEnds[] = {
+    // Nothing found: the flags are those of 50h against the last element, 60h.
+    {"RepneScasbUpFlagsOfTheLast",
+     {0xF2, 0xAE},
+     false,
+     {},
+     {0x10, 0x20, 0x60},
+     0x50,
+     3,
+     0,
+     false,
+     1,
+     1},
+    {"RepneCmpsbUpFlagsOfTheLast",
+     {0xF2, 0xA6},
+     false,
+     {0x50, 0x50, 0x50},
+     {0x10, 0x20, 0x60},
+     0,
+     3,
+     0,
+     false,
+     1,
+     1},
+    {"RepneScasbDownFlagsOfTheLast",
+     {0xF2, 0xAE},
+     true,
+     {},
+     {0x60, 0x20, 0x10},
+     0x50,
+     3,
+     0,
+     false,
+     1,
+     1},
+    // Downward, REPNE stops at the first pair that agrees, counted from the top.
+    {"RepneCmpsbDownStopsAtEqual", {0xF2, 0xA6}, true, {1, 2, 3, 4}, {1, 9, 3, 8}, 0, 4, 2, true},
+    {"RepneCmpswDownStopsAtEqual",
+     {0xF2, 0xA7},
+     true,
+     {1, 0, 2, 0, 3, 0},
+     {1, 0, 2, 0, 3, 1},
+     0,
+     3,
+     1,
+     true},
+    {"RepeCmpswDownStopsAtUnequal",
+     {0xF3, 0xA7},
+     true,
+     {1, 0, 2, 0, 3, 0},
+     {1, 0, 2, 1, 3, 0},
+     0,
+     3,
+     1,
+     false,
+     1},
+    // Two repeat prefixes: the last counts.
+    {"RepeThenRepneCmpsb", {0xF3, 0xF2, 0xA6}, false, {1, 2, 3}, {5, 2, 7}, 0, 3, 1, true},
+    {"RepneThenRepeCmpsb", {0xF2, 0xF3, 0xA6}, false, {1, 2, 3}, {1, 5, 3}, 0, 3, 1, false, 1},
+    {"RepeThenRepneScasb", {0xF3, 0xF2, 0xAE}, false, {}, {5, 2, 7}, 2, 3, 1, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DownwardRepeatTest, ::testing::ValuesIn(kDownwardRepeats),
+INSTANTIATE_TEST_SUITE_P(Cases, RepeatEndTest, ::testing::ValuesIn(kRepeatEnds), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// A run whose budget ends inside a repeated instruction stops after exactly that many
+// repetitions, at the instruction's first prefix with CX, SI and DI counted that far, and
+// the next run goes on with every prefix. Redundant prefixes count once more each, after
+// the repetitions. Every element compares equal (REPE) or unequal (REPNE), so only the
+// count ends the instruction.
+struct CutRepeatCase {
+  const char* name;
+  std::vector<uint8_t> code;  // the prefixes and the instruction
+  bool down;
+  uint16_t ax;
+  unsigned redundant = 0;
+};
+
+class CutRepeatTest : public StringTest, public ::testing::WithParamInterface<CutRepeatCase> {};
+
+TEST_P(CutRepeatTest, StopsAfterTheBudgetAndResumes) {
+  const CutRepeatCase& k = GetParam();
+  constexpr uint16_t kCount = 0x40, kStart = 0x1000;
+  const uint8_t op = k.code.back();
+  const uint16_t size = (op & 1) ? 2 : 1;
+  const uint8_t family = op & 0xFE;
+  const bool movesSi = family == 0xA4 || family == 0xA6 || family == 0xAC;
+  const bool movesDi = family != 0xAC;
+  for (unsigned budget : {1u, 5u}) {
+    SCOPED_TRACE(budget);
+    fill(kDataSeg, kStart - 0x100, std::vector<uint8_t>(0x200, 0x11));
+    fill(kExtraSeg, kStart - 0x100, std::vector<uint8_t>(0x200, 0x11));
+    std::vector<uint8_t> code = k.code;
+    code.push_back(0xF4);
+    load(code);
+    regs.flags = static_cast<uint16_t>(0xF002 | (k.down ? flag::DF : 0));
+    regs.si() = regs.di() = kStart;
+    regs.ax() = k.ax;
+    regs.cx() = kCount;
+    const RunResult r = step(budget);
+    EXPECT_EQ(r.reason, StopReason::BudgetExhausted);
+    EXPECT_EQ(r.instructions, budget + k.redundant);
+    EXPECT_EQ(regs.ip, kCodeStart);
+    EXPECT_EQ(regs.cx(), kCount - budget);
+    const auto moved =
+        static_cast<uint16_t>(kStart + (k.down ? -1 : 1) * static_cast<int>(budget * size));
+    EXPECT_EQ(regs.si(), movesSi ? moved : kStart);
+    EXPECT_EQ(regs.di(), movesDi ? moved : kStart);
+    runToHalt();
+    EXPECT_EQ(regs.cx(), 0);
+    const auto end = static_cast<uint16_t>(kStart + (k.down ? -1 : 1) * (kCount * size));
+    EXPECT_EQ(regs.si(), movesSi ? end : kStart);
+    EXPECT_EQ(regs.di(), movesDi ? end : kStart);
+  }
+}
+
+const CutRepeatCase kCutRepeats[] = {
+    {"RepeCmpsbUp", {0xF3, 0xA6}, false, 0},
+    {"RepeCmpswDown", {0xF3, 0xA7}, true, 0},
+    {"EsRepeCmpsbDown", {0x26, 0xF3, 0xA6}, true, 0},
+    {"RepeScasbUp", {0xF3, 0xAE}, false, 0x1111},
+    {"RepneScaswUp", {0xF2, 0xAF}, false, 0x2222},
+    {"RepneScasbDown", {0xF2, 0xAE}, true, 0x2222},
+    {"RepLodswUp", {0xF3, 0xAD}, false, 0},
+    {"EsRepMovswDown", {0x26, 0xF3, 0xA5}, true, 0},
+    {"RepStosbUp", {0xF3, 0xAA}, false, 0},
+    {"RepStosbWithTwoSegmentPrefixes", {0x26, 0x26, 0xF3, 0xAA}, false, 0, 1},
+    {"RepMovsbWithTwoRepeatPrefixes", {0xF3, 0xF3, 0xA4}, false, 0, 1},
+    {"EsRepMovsbWithTwoRepeatPrefixes", {0x26, 0xF3, 0xF3, 0xA4}, false, 0, 1},
+    {"RepLodsbWithSegmentPrefixesAround", {0x2E, 0xF3, 0x26, 0x3E, 0xAC}, false, 0, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutRepeatTest, ::testing::ValuesIn(kCutRepeats), CaseName());
+
+// A budget that ends on the very repetition that meets the condition ends the
+// instruction there: CS:IP after it, CX counted, the count exact. The fifth element (in
+// the comparison's order) ends it, the last one the budget of five reaches, after four
+// the search passed.
+struct CutAtTheEndCase {
+  const char* name;
+  std::vector<uint8_t> code;  // the prefixes and the instruction
+  bool down;
+};
+
+class CutAtTheEndTest : public StringTest, public ::testing::WithParamInterface<CutAtTheEndCase> {};
+
+TEST_P(CutAtTheEndTest, EndsTheInstructionAtTheLastRepetition) {
+  const CutAtTheEndCase& k = GetParam();
+  constexpr uint16_t kCount = 0x40, kStart = 0x1000;
+  constexpr unsigned kBudget = 5;
+  const uint8_t op = k.code.back();
+  const unsigned size = (op & 1) ? 2 : 1;
+  const bool untilEqual = k.code[k.code.size() - 2] == 0xF2;
+  // REPE: all agree but the fifth; REPNE: none but the fifth.
+  fill(kDataSeg, kStart - 0x100, std::vector<uint8_t>(0x200, 0x11));
+  fill(kExtraSeg, kStart - 0x100, std::vector<uint8_t>(0x200, untilEqual ? 0x22 : 0x11));
+  const auto fifth = static_cast<uint16_t>(kStart + (k.down ? -4 : 4) * static_cast<int>(size));
+  fill(kExtraSeg, fifth, std::vector<uint8_t>(size, untilEqual ? 0x11 : 0x33));
+  std::vector<uint8_t> code = k.code;
+  code.push_back(0xF4);
+  load(code);
+  regs.flags = static_cast<uint16_t>(0xF002 | (k.down ? flag::DF : 0));
+  regs.si() = regs.di() = kStart;
+  regs.ax() = 0x1111;
+  regs.cx() = kCount;
+  const RunResult r = step(kBudget);
+  EXPECT_EQ(r.instructions, kBudget);
+  EXPECT_EQ(regs.ip, kCodeStart + k.code.size());
+  EXPECT_EQ(regs.cx(), kCount - kBudget);
+  EXPECT_EQ(regs.di(), static_cast<uint16_t>(fifth + (k.down ? -1 : 1) * static_cast<int>(size)));
+  EXPECT_EQ(regs.test(flag::ZF), untilEqual);
+  EXPECT_EQ(runToHalt().instructions, 1u);
+}
+
+const CutAtTheEndCase kCutsAtTheEnd[] = {
+    {"RepneScasbUp", {0xF2, 0xAE}, false},  {"RepneScaswUp", {0xF2, 0xAF}, false},
+    {"RepneCmpsbUp", {0xF2, 0xA6}, false},  {"RepneCmpswDown", {0xF2, 0xA7}, true},
+    {"RepneScasbDown", {0xF2, 0xAE}, true}, {"RepeScasbUp", {0xF3, 0xAE}, false},
+    {"RepeScaswUp", {0xF3, 0xAF}, false},   {"RepeCmpsbUp", {0xF3, 0xA6}, false},
+    {"RepeCmpswDown", {0xF3, 0xA7}, true},  {"RepeCmpsbDown", {0xF3, 0xA6}, true},
+    {"RepeScaswDown", {0xF3, 0xAF}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutAtTheEndTest, ::testing::ValuesIn(kCutsAtTheEnd), CaseName());
+
+}  // namespace
+}  // namespace rts86::host::test
+
+namespace rts86::host::test {
+namespace {
+
+// A repeated store whose last element (upward) or lowest one (downward) lands on the
+// first byte of decoded code: a RET at 0120h, run once before. The store turns it into
+// INC BX, followed by the INC BXs it stored above it (downward) and a RET; the second
+// call runs them.
+struct StoreIntoCodeCase {
+  const char* name;
+  uint8_t opcode;  // A4h/A5h MOVS, AAh/ABh STOS
+  bool down;
+  uint16_t di, cx;
+  uint16_t bx;  // INC BXs run by the second call
+};
+
+class StoreIntoCodeTest : public StringTest,
+                          public ::testing::WithParamInterface<StoreIntoCodeCase> {};
+
+TEST_P(StoreIntoCodeTest, LastElementReachesTheDecodedCode) {
+  const StoreIntoCodeCase& k = GetParam();
+  // call 0120h; rep movs/stos; call 0120h; hlt
+  load({0xE8, 0x1D, 0x00, 0xF3, k.opcode, 0xE8, 0x18, 0x00, 0xF4});
+  fill(kCodeSeg, 0x0110, std::vector<uint8_t>(0x20, 0xC3));  // RETs
+  fill(kDataSeg, 0, std::vector<uint8_t>(0x200, 0x43));      // INC BX, to copy
+  regs.es() = kCodeSeg;
+  regs.flags = static_cast<uint16_t>(0xF002 | (k.down ? flag::DF : 0));
+  regs.si() = 0x0100;
+  regs.di() = k.di;
+  regs.cx() = k.cx;
+  regs.ax() = 0x4343;
+  regs.bx() = 0;
+  runToHalt();
+  EXPECT_EQ(regs.bx(), k.bx);
+}
+
+const StoreIntoCodeCase kStoresIntoCode[] = {
+    {"RepStosbUp", 0xAA, false, 0x0118, 9, 1},  {"RepStoswUp", 0xAB, false, 0x0117, 5, 1},
+    {"RepMovsbUp", 0xA4, false, 0x0118, 9, 1},  {"RepMovswUp", 0xA5, false, 0x0117, 5, 1},
+    {"RepStosbDown", 0xAA, true, 0x0128, 9, 9}, {"RepStoswDown", 0xAB, true, 0x0127, 5, 9},
+    {"RepMovsbDown", 0xA4, true, 0x0128, 9, 9}, {"RepMovswDown", 0xA5, true, 0x0127, 5, 9},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreIntoCodeTest, ::testing::ValuesIn(kStoresIntoCode),
+                         CaseName());
+
+// The flags of a compare before a string instruction reach a LAHF after it, also where
+// the string instruction stores over the instruction after it (which would have set
+// every flag again) and turns it into the LAHF: CMP AX, AX; <op>; then LAHF, directly
+// or patched over ADD AL, 90h at 0103h (ES = CS there, DS:0000 holds 9Fh 90h).
+struct FlagsAcrossCase {
+  const char* name;
+  std::vector<uint8_t> code;  // after CMP AX, AX; ends with HLT
+  bool patches;
+};
+
+class FlagsAcrossStringTest : public StringTest,
+                              public ::testing::WithParamInterface<FlagsAcrossCase> {};
+
+TEST_P(FlagsAcrossStringTest, CompareFlagsReachTheLahf) {
+  const FlagsAcrossCase& k = GetParam();
+  std::vector<uint8_t> code{0x39, 0xC0};
+  code.insert(code.end(), k.code.begin(), k.code.end());
+  load(code);
+  fill(kDataSeg, 0, {0x9F, 0x90});
+  if (k.patches) regs.es() = kCodeSeg;
+  regs.si() = 0;
+  regs.di() = 0x0103;
+  regs.ax() = 0x909F;
+  runToHalt();
+  EXPECT_EQ(regs.ax() >> 8, 0x46);  // ZF and PF set, the others clear
+}
+
+const FlagsAcrossCase kFlagsAcross[] = {
+    {"Lodsb", {0xAC, 0x9F, 0xF4}, false},
+    {"Stosw", {0xAB, 0x9F, 0xF4}, false},
+    {"Movsb", {0xA4, 0x9F, 0xF4}, false},
+    {"Scasb", {0xAE, 0x39, 0xC0, 0x9F, 0xF4}, false},  // scasb; cmp ax, ax; lahf
+    {"StosbPatchingTheNext", {0xAA, 0x04, 0x90, 0xF4}, true},
+    {"StoswPatchingTheNext", {0xAB, 0x04, 0x90, 0xF4}, true},
+    {"MovsbPatchingTheNext", {0xA4, 0x04, 0x90, 0xF4}, true},
+    {"MovswPatchingTheNext", {0xA5, 0x04, 0x90, 0xF4}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlagsAcrossStringTest, ::testing::ValuesIn(kFlagsAcross),
                          CaseName());
 
 }  // namespace
