@@ -41,8 +41,11 @@ const AddressCase kAddressCases[] = {
     {"Direct", {0x8B, 0x06, 0x34, 0x12}, kDataSeg, 0x1234},
     {"Bx", {0x8B, 0x07}, kDataSeg, 0x1000},
     {"BpNegativeByteDisplacement", {0x8B, 0x46, 0xFE}, kStackSeg, 0x1FFE},
+    {"BpSiNegativeByteDisplacement", {0x8B, 0x42, 0xF0}, kStackSeg, 0x2020},
     {"BxSiWordDisplacement", {0x8B, 0x80, 0x00, 0x01}, kDataSeg, 0x1130},
     {"OffsetWrapsInSegment", {0x8B, 0x87, 0x00, 0xF0}, kDataSeg, 0x0000},
+    {"BpOffsetWrapsInStack", {0x8B, 0x86, 0x00, 0xE0}, kStackSeg, 0x0000},
+    {"SiByteDisplacementWrapsBelowZero", {0x8B, 0x44, 0xC0}, kDataSeg, 0xFFF0},
     {"EsOverridesBp", {0x26, 0x8B, 0x46, 0x00}, kExtraSeg, 0x2000},
     {"DsOverridesBp", {0x3E, 0x8B, 0x46, 0x00}, kDataSeg, 0x2000},
     {"SsOverridesBx", {0x36, 0x8B, 0x07}, kStackSeg, 0x1000},
@@ -52,6 +55,37 @@ const AddressCase kAddressCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EffectiveAddressTest, ::testing::ValuesIn(kAddressCases),
+                         CaseName());
+
+// The interpreted instructions find their operand alike: LES (C4h) in place of each MOV
+// above loads AX from the same address, ES from the word after it (inside the segment).
+class InterpretedAddressTest : public EffectiveAddressTest {};
+
+TEST_P(InterpretedAddressTest, LoadsFromTheComputedAddress) {
+  const AddressCase& k = GetParam();
+  load(k.code);
+  mem.write16(k.segment, k.offset, 0xBEEF);
+  mem.write16(k.segment, static_cast<uint16_t>(k.offset + 2), 0x1357);
+  step();
+  EXPECT_EQ(regs.ax(), 0xBEEF);
+  EXPECT_EQ(regs.es(), 0x1357);
+  EXPECT_EQ(regs.ip, kCodeStart + k.code.size());
+}
+
+// The cases of a MOV with a ModR/M operand (8Bh after any prefixes), as LES.
+std::vector<AddressCase> lesCases() {
+  std::vector<AddressCase> cases;
+  for (AddressCase k : kAddressCases) {
+    auto op = k.code.begin();
+    while (*op == 0x26 || *op == 0x2E || *op == 0x36 || *op == 0x3E) ++op;
+    if (*op != 0x8B) continue;
+    *op = 0xC4;
+    cases.push_back(k);
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterpretedAddressTest, ::testing::ValuesIn(lesCases()),
                          CaseName());
 
 class WrapTest : public CpuFixture {};

@@ -61,6 +61,44 @@ const RegisterCase kRegisterCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AluRegisterTest, ::testing::ValuesIn(kRegisterCases), CaseName());
 
+// The immediate group on SP: ADD and SUB, the stack's adjustments, have handlers of their
+// own; every other operation (a stack check's CMP, an alignment's AND) runs as on any
+// register.
+struct StackPointerCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  uint16_t sp, flagsIn;
+  uint16_t spOut, flagsOut;
+};
+
+class AluStackPointerTest : public CpuFixture,
+                            public ::testing::WithParamInterface<StackPointerCase> {};
+
+TEST_P(AluStackPointerTest, ComputesResultAndFlags) {
+  const StackPointerCase& k = GetParam();
+  load(k.code);
+  regs.sp() = k.sp;
+  regs.flags = static_cast<uint16_t>(0xF002 | k.flagsIn);
+  step();
+  EXPECT_EQ(regs.sp(), k.spOut);
+  EXPECT_EQ(arithmeticFlags(), k.flagsOut);
+  EXPECT_EQ(regs.ip, kCodeStart + k.code.size());
+}
+
+const StackPointerCase kStackPointerCases[] = {
+    {"Add", {0x83, 0xC4, 0x04}, 0x1000, CF, 0x1004, 0},
+    {"SubBorrows", {0x83, 0xEC, 0x02}, 0x0001, 0, 0xFFFF, CF | SF | AF | PF},
+    {"CmpLeavesIt", {0x81, 0xFC, 0x00, 0x10}, 0x1000, 0, 0x1000, ZF | PF},
+    {"AndAligns", {0x83, 0xE4, 0xF0}, 0x1007, CF, 0x1000, PF},
+    {"Or", {0x83, 0xCC, 0x01}, 0x1000, 0, 0x1001, 0},
+    {"AdcAddsTheCarry", {0x83, 0xD4, 0x00}, 0x1000, CF, 0x1001, 0},
+    {"SbbSubtractsTheBorrow", {0x83, 0xDC, 0x00}, 0x1000, CF, 0x0FFF, AF | PF},
+    {"Xor", {0x81, 0xF4, 0x00, 0x10}, 0x1000, 0, 0x0000, ZF | PF},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AluStackPointerTest, ::testing::ValuesIn(kStackPointerCases),
+                         CaseName());
+
 class AluMemoryTest : public CpuFixture {};
 
 TEST_F(AluMemoryTest, ReadModifyWriteOnMemoryOperand) {

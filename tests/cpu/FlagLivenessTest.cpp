@@ -61,6 +61,16 @@ const LivenessCase kLivenessCases[] = {
     // reads the AND's carry)
     {"FlagsBeforeAStoreIntoTheCode",
      {0x21, 0xD8, 0x2E, 0xC6, 0x06, 0x08, 0x01, 0x11, 0x09, 0xD1, 0xF4}},
+    // A read-modify-write of the code is a store into it as well, and what it changed runs
+    // with the flags it left (CF is set before each).
+    // sub byte [cs:0106h], 10h (no borrow) turns the SUB after it into an SBB, which reads
+    // that CF; sub cl, dl
+    {"FlagsBeforeAnAluStoreIntoTheCode", {0x2E, 0x80, 0x2E, 0x06, 0x01, 0x10, 0x28, 0xD1, 0xF4}},
+    // inc byte [cs:0105h] turns the TEST after it into xchg al, al, which sets no flag: the
+    // INC's flags are those the run ends with
+    {"FlagsOfAnIncrementOfTheCode", {0x2E, 0xFE, 0x06, 0x05, 0x01, 0x85, 0xC0, 0xF4}},
+    // shr byte [cs:0105h], 1 (CF clear) turns the CMP after it into sbb al, 0D8h
+    {"FlagsOfAShiftOfTheCode", {0x2E, 0xD0, 0x2E, 0x05, 0x01, 0x38, 0xD8, 0xF4}},
     // add ax, 1; shl bx, cl (a count of 0 keeps the flags)
     {"FlagsThroughAShiftByZero", {0x05, 0x01, 0x00, 0xB1, 0x00, 0xD3, 0xE3, 0xF4}},
     // test al, 1; neg bx; jz (taken or not, to the HLT)
@@ -78,6 +88,10 @@ const LivenessCase kLivenessCases[] = {
     {"CarryFromRcrByImmediate", {0xC1, 0xDE, 0x03, 0x41, 0x15, 0x00, 0x00, 0xF4}},
     // sub ax, bx; rol cx, 1 (its CF alone is read, the SUB's SF ZF AF PF pass); rcl dx, 1
     {"CarryFromRotateKeepsTheOthers", {0x29, 0xD8, 0xD1, 0xC1, 0xD1, 0xD2, 0xF4}},
+    // sub ax, bx; inc bl (FEh /0 keeps CF as 40h-47h do); adc dx, 0
+    {"CarryThroughByteInc", {0x29, 0xD8, 0xFE, 0xC3, 0x83, 0xD2, 0x00, 0xF4}},
+    // test bx, si (CF cleared); inc cx; rcl dx, 1 (reads the TEST's CF: no ADC to run as ADD)
+    {"CarryFromTestIntoRotate", {0x85, 0xF3, 0x41, 0xD1, 0xD2, 0xF4}},
     // neg bx; inc cx; sbb ax, ax
     {"CarryFromNeg", {0xF7, 0xDB, 0x41, 0x19, 0xC0, 0xF4}},
     // xor di, di; neg di (no borrow from 0); inc cx; adc ax, 0
@@ -116,6 +130,8 @@ const LivenessCase kLivenessCases[] = {
     // it, so a carry wrongly taken for 0 shows).
     // or si, si; inc cx (keeps CF clear); adc dx, 0
     {"ClearCarryThroughInc", {0x09, 0xF6, 0x41, 0x83, 0xD2, 0x00, 0xF4}},
+    // or si, si; inc cx; adc dx, 1 (the immediate group's ADC as ADD: 7FFFh + 1)
+    {"ClearCarryIntoGroupAdc", {0x09, 0xF6, 0x41, 0x83, 0xD2, 0x01, 0xF4}},
     // test al, 1; sbb dx, 1 (the accumulator TEST, the immediate group's SBB)
     {"ClearCarryFromTestIntoSbb", {0xA8, 0x01, 0x83, 0xDA, 0x01, 0xF4}},
     // xor al, 0Fh; adc ax, bx (the accumulator forms)

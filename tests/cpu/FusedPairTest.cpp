@@ -128,23 +128,23 @@ TEST_P(FusedPairTest, PairIsFused) {
   EXPECT_NE(b->entries()[k.entry].fn, b->exact[k.entry]);
 }
 
-TEST_P(FusedPairTest, WholeRunEndsAsStepping) {
-  const End stepped = stepToHalt(GetParam());
+void expectWholeRunAsStepping(const PairCase& k) {
+  const End stepped = stepToHalt(k);
   AddressSpace space;
   Cpu cpu{space};
-  prepare(cpu, space, GetParam());
+  prepare(cpu, space, k);
   const RunResult r = cpu.run(2000);
   ASSERT_EQ(r.reason, StopReason::Halted);
   expectSameEnd(endOf(cpu, space, r.instructions), stepped);
 }
 
-TEST_P(FusedPairTest, EveryBudgetCutResumesExactly) {
-  const End stepped = stepToHalt(GetParam());
+void expectEveryBudgetCutAsStepping(const PairCase& k) {
+  const End stepped = stepToHalt(k);
   for (size_t n = 1; n <= stepped.ips.size(); ++n) {
     SCOPED_TRACE(n);
     AddressSpace space;
     Cpu cpu{space};
-    prepare(cpu, space, GetParam());
+    prepare(cpu, space, k);
     const RunResult first = cpu.run(n);
     ASSERT_EQ(first.reason, StopReason::BudgetExhausted);
     EXPECT_EQ(first.instructions, n);
@@ -153,6 +153,28 @@ TEST_P(FusedPairTest, EveryBudgetCutResumesExactly) {
     ASSERT_EQ(rest.reason, StopReason::Halted);
     expectSameEnd(endOf(cpu, space, first.instructions + rest.instructions), stepped);
   }
+}
+
+TEST_P(FusedPairTest, WholeRunEndsAsStepping) {
+  expectWholeRunAsStepping(GetParam());
+}
+
+TEST_P(FusedPairTest, EveryBudgetCutResumesExactly) {
+  expectEveryBudgetCutAsStepping(GetParam());
+}
+
+// Neighbours shaped like a fused pair that the decoder must leave apart, or fuse only as
+// what they are: an operation that reads CF (no ADD or SUB), NOT (which sets no flag, and
+// is no TEST), a carry chain of two sizes or into a memory operand, a load before a byte
+// operation, a pop before an operation on another register. Each runs as stepping does.
+class NeighbourPairTest : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(NeighbourPairTest, WholeRunEndsAsStepping) {
+  expectWholeRunAsStepping(GetParam());
+}
+
+TEST_P(NeighbourPairTest, EveryBudgetCutResumesExactly) {
+  expectEveryBudgetCutAsStepping(GetParam());
 }
 
 std::vector<PairCase> fixedCases() {
@@ -173,6 +195,13 @@ std::vector<PairCase> fixedCases() {
        {0x31, 0xF6, 0x01, 0xDE, 0x72, 0x05, 0x83, 0xFE, 0x14, 0x72, 0xF7, 0xF4},
        2,
        2},
+      // The reg operand the destination (03h, 2Bh, 0Bh): the result goes to it, not to rm.
+      // add ax, bx; jnz +1; inc dx; hlt
+      {"AddRegisterFirst", {0x03, 0xC3, 0x75, 0x01, 0x42, 0xF4}},
+      // sub cx, ax (2 - 7 borrows); jc +1; inc dx; hlt
+      {"SubtractRegisterFirst", {0x2B, 0xC8, 0x72, 0x01, 0x42, 0xF4}},
+      // or bx, ax; jpo +1; inc dx; hlt
+      {"OrRegisterFirst", {0x0B, 0xD8, 0x7B, 0x01, 0x42, 0xF4}},
       // sub ax, 7; jz +1; inc dx; hlt
       {"SubtractToZero", {0x83, 0xE8, 0x07, 0x74, 0x01, 0x42, 0xF4}},
       // test al, 1 (A8h); jnz +1; inc dx; hlt
@@ -200,6 +229,10 @@ std::vector<PairCase> fixedCases() {
       {"CompareByteAtBx", {0x80, 0xBF, 0x00, 0x01, 0xFF, 0x74, 0x01, 0x42, 0xF4}},
       // cmp word [0FFFFh], 0034h (its high byte from DS:0000h); jz +1; inc dx; hlt
       {"CompareWordAtSegmentEnd", {0x83, 0x3E, 0xFF, 0xFF, 0x34, 0x74, 0x01, 0x42, 0xF4}},
+      // test byte [0102h], 7Fh (80h: no bit in common); jz +1; inc dx; hlt
+      {"TestDirectByte", {0xF6, 0x06, 0x02, 0x01, 0x7F, 0x74, 0x01, 0x42, 0xF4}},
+      // mov bp, 0FF0h; test byte [bp+12h], 1 (SS:1002h, 02h); jnz +1; inc dx; hlt
+      {"TestFrameByte", {0xBD, 0xF0, 0x0F, 0xF6, 0x46, 0x12, 0x01, 0x75, 0x01, 0x42, 0xF4}, 0, 1},
       // cmp ax, [0104h]; jl +1; inc dx; hlt
       {"CompareWithDirectWord", {0x3B, 0x06, 0x04, 0x01, 0x7C, 0x01, 0x42, 0xF4}},
       // mov bx, 100h; cmp byte es:[bx+0100h], 0 (a segment prefix); je +1; inc dx; hlt
@@ -445,12 +478,38 @@ std::vector<PairCase> conditionCases() {
   return cases;
 }
 
+std::vector<PairCase> neighbourCases() {
+  return {
+      // stc; adc ax, bx; jc +1; inc dx; pushf; pop si; hlt
+      {"AdcThenJump", {0xF9, 0x11, 0xD8, 0x72, 0x01, 0x42, 0x9C, 0x5E, 0xF4}},
+      // stc; sbb ax, 7 (7 - 7 - 1: not zero); jz +1; inc dx; pushf; pop si; hlt
+      {"SbbThenJump", {0xF9, 0x83, 0xD8, 0x07, 0x74, 0x01, 0x42, 0x9C, 0x5E, 0xF4}},
+      // cmp ax, bx (ZF clear); not ax; jz +1; inc dx; hlt
+      {"NotThenJump", {0x39, 0xD8, 0xF7, 0xD0, 0x74, 0x01, 0x42, 0xF4}},
+      // mov al, 0F0h; mov bl, 20h; mov dx, 0FFh; add al, bl (carries); adc dx, cx (a word:
+      // DH takes the carry out of DL); pushf; pop si; hlt
+      {"ByteSumCarriedIntoWord",
+       {0xB0, 0xF0, 0xB3, 0x20, 0xBA, 0xFF, 0x00, 0x00, 0xD8, 0x11, 0xCA, 0x9C, 0x5E, 0xF4}},
+      // mov ax, 0FFF0h; mov bx, 20h; add ax, bx (carries); adc dx, [0104h]; pushf; pop si;
+      // hlt
+      {"SumCarriedIntoMemoryOperand",
+       {0xB8, 0xF0, 0xFF, 0xBB, 0x20, 0x00, 0x01, 0xD8, 0x13, 0x16, 0x04, 0x01, 0x9C, 0x5E, 0xF4}},
+      // mov cl, 0FFh; mov ax, [0104h]; add bl, cl (a byte: carries out of BL); pushf; pop si;
+      // hlt
+      {"LoadThenByteAdd", {0xB1, 0xFF, 0x8B, 0x06, 0x04, 0x01, 0x00, 0xCB, 0x9C, 0x5E, 0xF4}},
+      // pop cx; add ax, bx (not the register popped); pushf; pop si; hlt
+      {"PopThenAddAnother", {0x59, 0x01, 0xD8, 0x9C, 0x5E, 0xF4}},
+  };
+}
+
 struct PairName {
   std::string operator()(const ::testing::TestParamInfo<PairCase>& i) const { return i.param.name; }
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, FusedPairTest, ::testing::ValuesIn(fixedCases()), PairName());
 INSTANTIATE_TEST_SUITE_P(Conditions, FusedPairTest, ::testing::ValuesIn(conditionCases()),
+                         PairName());
+INSTANTIATE_TEST_SUITE_P(Neighbours, NeighbourPairTest, ::testing::ValuesIn(neighbourCases()),
                          PairName());
 
 // A compare and its side exit to a frame's epilogue take the handler that runs the
