@@ -200,6 +200,49 @@ TEST_F(InterruptTest, FrameOverTheBareIretIsWhatRuns) {
   EXPECT_EQ(r.instructions, 2u);
 }
 
+// An interrupt frame whose last byte alone, FLAGS' high byte, lands on decoded code: the
+// store takes effect however the frame is written. With DF set and IF clear that byte is
+// F4h, so "mov al, 1; hlt" at 1000:0200 becomes a HLT there. The frame comes from an INT
+// whose vector slot is empty (delivered through the vector table), the same INT once its
+// slot is filled (its handler a bare IRET, run with it), and a divide error.
+struct FrameTailCase {
+  const char* name;
+  std::vector<uint8_t> code;  // at kCodeStart, ending in HLT; vector 0 and 40h lead to IRETs
+  bool slotFilledFirst;       // the code run once on the usual stack before
+};
+class FrameTailOverCodeTest : public CpuFixture,
+                              public ::testing::WithParamInterface<FrameTailCase> {};
+
+TEST_P(FrameTailOverCodeTest, FlagsHighByteOverDecodedCodeTakesEffect) {
+  const FrameTailCase& k = GetParam();
+  loadAt(kCodeSeg, 0x0200, {0xB0, 0x01, 0xF4});  // mov al, 1; hlt
+  runToHalt();
+  setHandler(0x00, {0xCF});
+  setHandler(0x40, {0xCF});
+  load(k.code);
+  if (k.slotFilledFirst) runToHalt();
+  regs.ip = kCodeStart;
+  regs.sp() = 0x0201;  // the frame from 1000:01FB to 1000:0200
+  regs.ss() = kCodeSeg;
+  regs.flags = 0xF002 | flag::DF;
+  runToHalt();
+  ASSERT_EQ(mem.read8(kCodeSeg, 0x0200), 0xF4);
+  regs.ip = 0x0200;
+  regs.ax() = 0;
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.ip, 0x0200);
+  EXPECT_EQ(regs.ax(), 0);
+}
+
+const FrameTailCase kFrameTails[] = {
+    {"IntThroughTheVectorTable", {0xCD, 0x40, 0xF4}, false},
+    {"IntWithItsSlotFilled", {0xCD, 0x40, 0xF4}, true},
+    {"DivideError", {0xF6, 0xF3, 0xF4}, false},  // div bl, BL = 0
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameTailOverCodeTest, ::testing::ValuesIn(kFrameTails),
+                         CaseName());
+
 TEST_F(InterruptTest, Int3AndIntoUseVectorsThreeAndFour) {
   load({0xCC});
   haltOn(3);
