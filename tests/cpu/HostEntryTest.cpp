@@ -512,6 +512,25 @@ const CountedCase kCountedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CountedEntryTest, ::testing::ValuesIn(kCountedCases), CaseName());
 
+// A counted entry reached with its frame on the stack (a far call after PUSHF) counts down
+// as one reached by INT does: the frame is taken apart and the word stored while it stays
+// above 0, and the entry is called when it does not.
+TEST_F(HostEntryTest, CountedEntryReachedByAFarCallCountsDown) {
+  Cpu::layHostEntry(mem, kEntrySeg, 0x0200);
+  cpu.addCountedHostEntry(kEntrySeg, 0x0200, kDataSeg, 0x0010, recordingEntry, &log);
+  load({0x9C, 0x9A, 0x00, 0x02, kEntrySeg & 0xFF, kEntrySeg >> 8, 0xF4});  // pushf; call far
+  mem.write16(kDataSeg, 0x0010, 2);
+  constexpr int kCalls[] = {0, 1};  // 2 counted down to 1; then 1 reaching 0 calls the entry
+  for (const int calls : kCalls) {
+    regs.ip = kCodeStart;
+    const RunResult r = runToHalt();
+    EXPECT_EQ(r.ip, kCodeStart + 6);
+    EXPECT_EQ(regs.sp(), kStackTop);
+    EXPECT_EQ(log.calls, calls);
+    EXPECT_EQ(mem.read16(kDataSeg, 0x0010), 1);
+  }
+}
+
 // The countdown word is the immediate of the next, already decoded, instruction: the
 // store takes effect from that instruction on.
 TEST_F(HostEntryTest, CountedWordOverDecodedCodeTakesEffect) {
