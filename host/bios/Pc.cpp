@@ -137,7 +137,7 @@ void Pc::housekeep(Cpu& cpu) {
       timer_.divisor() == PcTimer::FULL_DIVISOR) {
     creditTicks(dropped);
   }
-  if (cpu.regs().test(flag::IF) && timer_.canInterrupt()) {
+  if (cpu.regs().test(flag::IF) && !cpu.interruptsHeldOff() && timer_.canInterrupt()) {
     timer_.deliver();
     cpu.raiseInterrupt(TIMER_VECTOR);
   }

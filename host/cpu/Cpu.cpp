@@ -111,6 +111,10 @@ uint64_t Cpu::instructionCount() const {
   return core_->instructions;
 }
 
+bool Cpu::interruptsHeldOff() const {
+  return core_->inhibitTrap;
+}
+
 std::string Cpu::describeLocation(uint16_t segment, uint16_t offset, unsigned byteCount) const {
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X ", segment, offset);

@@ -137,6 +137,11 @@ class Cpu {
   // Instructions executed by all run() calls so far.
   uint64_t instructionCount() const;
 
+  // Whether the last instruction run() ran loaded a segment register (MOV or POP): the
+  // processor takes no interrupt before the instruction after it, so that SS and SP
+  // change together, and a host delivering a hardware interrupt between runs waits.
+  bool interruptsHeldOff() const;
+
   // "1234:0005  F4 90 90 90 90 90": the address and the bytes from there, for reports.
   std::string describeLocation(uint16_t segment, uint16_t offset, unsigned byteCount = 6) const;
 

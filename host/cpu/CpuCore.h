@@ -122,7 +122,7 @@ struct CpuCore {
   uint8_t stackSeg = SEG_SS;
   uint8_t rep = 0;            // 0, or the repeat prefix (F2h, F3h) of this instruction
   uint8_t attentionBits = 0;  // see namespace attention
-  bool inhibitTrap = false;   // a segment register load: no trap after this instruction
+  bool inhibitTrap = false;   // a segment register load: no trap nor interrupt after it
   uint16_t instrStart = 0;    // IP of the instruction's first byte (its first prefix)
   uint16_t haltIp = 0;        // IP of the last HLT
   // Instructions the run loop may still run before it looks up, the current one

@@ -64,6 +64,9 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
   uint16_t ip = c.regs.ip;
   int64_t left = static_cast<int64_t>(n);
   do {
+    // A segment register load is interpreted and ends its block, so where the run ends
+    // after one, this tells (Cpu::interruptsHeldOff).
+    c.inhibitTrap = false;
     const uint32_t at = segBase(c, SEG_CS) + ip;
     const Block* b = nullptr;
     if (ip < kDecodedIpLimit && at < kDecodedLinearLimit) [[likely]] {

@@ -37,6 +37,38 @@ TEST_F(ClockTest, TicksAdvanceWithTheInstructionsAndATimedWait) {
   EXPECT_LE(after - before, 19u);
 }
 
+// The timer interrupt is not delivered between a load of SS and the instruction after it
+// (the load of SP), where a run may end: it waits for that instruction.
+TEST_F(ClockTest, NoTimerInterruptBetweenALoadOfSsAndTheNextInstruction) {
+  Cpu& cpu = machine.cpu();
+  Registers& r = cpu.regs();
+  constexpr uint16_t kSeg = 0x7000;
+  constexpr uint16_t kAt = 0xF000;
+  for (uint32_t i = 0; i < 0x10000; ++i) memory().write8(kSeg, uint16_t(i), 0x90);
+  memory().write8(kSeg, kAt, 0x8E);  // mov ss, ax
+  memory().write8(kSeg, kAt + 1, 0xD0);
+  memory().write8(kSeg, kAt + 2, 0x89);  // mov sp, bx
+  memory().write8(kSeg, kAt + 3, 0xDC);
+  r.cs() = kSeg;
+  r.ip = 0;
+  r.ss() = kSeg;
+  r.sp() = 0xFFFE;
+  r.ax() = kSeg;
+  r.bx() = 0xFFF0;
+  r.flags = 0xF002 | flag::IF;
+  cpu.run(kAt);  // long enough for a tick to be due
+  ASSERT_EQ(r.ip, kAt);
+  cpu.run(1);
+  machine.pc().housekeep(cpu);
+  EXPECT_EQ(r.cs(), kSeg);
+  EXPECT_EQ(r.ip, kAt + 2);
+  cpu.run(1);
+  machine.pc().housekeep(cpu);
+  EXPECT_NE(r.cs(), kSeg);  // in the timer's handler
+  EXPECT_EQ(r.sp(), 0xFFF0 - 6);
+  EXPECT_EQ(memory().read16(kSeg, 0xFFF0 - 6), kAt + 4);
+}
+
 TEST_F(ClockTest, TheTickCountPassesMidnightOnceAndSaysSo) {
   call(0x1A, [](Registers& in) {
     in.ax() = 0x0100;

@@ -168,6 +168,51 @@ TEST_F(ControlFlowTest, DirectFarAndNearJumps) {
   EXPECT_EQ(regs.ip, 0x1234);
 }
 
+// A push whose word wraps: at SP 1 its high byte goes to offset 0 of SS, and where its
+// low byte is the megabyte's last byte (SS FFFFh, SP 0011h) the high byte goes to linear
+// 0. Each instruction pushes `pushed` and goes on at `ip`; RET takes the word back.
+struct WrapPushCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  uint16_t pushed;
+  uint16_t ip;
+};
+class WrapPushTest : public CpuFixture, public ::testing::WithParamInterface<WrapPushCase> {};
+
+TEST_P(WrapPushTest, WordLandsWhereItsBytesWrap) {
+  const WrapPushCase& k = GetParam();
+  struct Stack {
+    uint16_t ss, sp;
+    uint16_t highSeg, highOff;  // where the word's high byte goes
+  };
+  for (const Stack stack : {Stack{kStackSeg, 0x0001, kStackSeg, 0}, Stack{0xFFFF, 0x0011, 0, 0}}) {
+    SCOPED_TRACE(stack.ss);
+    load(k.code);
+    regs.ss() = stack.ss;
+    regs.sp() = stack.sp;
+    regs.bx() = 0x0040;
+    mem.write16(kDataSeg, 0x0040, 0xBEEF);
+    mem.write16(stack.ss, static_cast<uint16_t>(stack.sp - 2), 0);
+    step();
+    EXPECT_EQ(regs.ip, k.ip);
+    EXPECT_EQ(regs.sp(), static_cast<uint16_t>(stack.sp - 2));
+    EXPECT_EQ(mem.read16(stack.ss, regs.sp()), k.pushed);
+    EXPECT_EQ(mem.read8(stack.ss, regs.sp()), k.pushed & 0xFF);
+    EXPECT_EQ(mem.read8(stack.highSeg, stack.highOff), k.pushed >> 8);
+  }
+}
+
+const WrapPushCase kWrapPushes[] = {
+    {"CallNear", {0xE8, 0x10, 0x00}, kCodeStart + 3, kCodeStart + 0x13},
+    {"CallIndirect", {0xFF, 0xD3}, kCodeStart + 2, 0x0040},  // call bx
+    {"PushMemory", {0xFF, 0x37}, 0xBEEF, kCodeStart + 2},    // push word [bx]
+    {"PushRegister", {0x53}, 0x0040, kCodeStart + 1},        // push bx
+    {"PushSegment", {0x1E}, kDataSeg, kCodeStart + 1},       // push ds
+    {"PushImmediate", {0x68, 0x34, 0x12}, 0x1234, kCodeStart + 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrapPushTest, ::testing::ValuesIn(kWrapPushes), CaseName());
+
 TEST_F(ControlFlowTest, FarPointerForRegisterOperandIsUndefined) {
   load({0xFF, 0xD8});  // call far with mod = 3
   haltOn(6);

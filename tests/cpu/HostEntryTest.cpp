@@ -152,6 +152,10 @@ TEST_F(HostEntryTest, RaiseOutcomeIntoAnotherEntry) {
   EXPECT_EQ(second.seen.ip, kCodeStart + 2);
   EXPECT_EQ(second.seen.sp(), kStackTop);
   EXPECT_EQ(r.ip, kCodeStart + 2);
+  // The raised interrupt goes through its frame, so the second entry is reached by an
+  // instruction of its own (the INT, the entry's bytes, the HLT): a chain of entries
+  // costs instructions and cannot loop inside one.
+  EXPECT_EQ(r.instructions, 3u);
 }
 
 TEST_F(HostEntryTest, StopOutcomeEndsTheRun) {
@@ -196,6 +200,144 @@ TEST_F(HostEntryTest, RemovedEntryIsAnUndefinedOpcode) {
   EXPECT_EQ(stackWord(1), kEntrySeg);
   EXPECT_EQ(log.calls, 0);
 }
+
+// An entry removed after an INT has reached it: the vector's bytes are then the undefined
+// 0F 0B, and the entry is never called again.
+TEST_F(HostEntryTest, EntryRemovedAfterUseIsAnUndefinedOpcode) {
+  load({0xCD, 0x60, 0xCD, 0x60, 0xF4});  // int 60h; int 60h; hlt
+  setVector(0x60, kEntrySeg, kEntryOff);
+  step(2);
+  ASSERT_EQ(log.calls, 2);
+  cpu.removeHostEntry(kEntrySeg, kEntryOff);
+  haltOn(6);
+  regs.ip = kCodeStart;
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 6));
+  EXPECT_EQ(stackWord(0), kEntryOff);
+  EXPECT_EQ(stackWord(1), kEntrySeg);
+  EXPECT_EQ(log.calls, 2);
+}
+
+// An entry registered at the address a vector already led to, after the program's own
+// handler there has run: the next INT calls the entry directly, without a frame, in the
+// INT's own instruction, counted or not.
+TEST_F(HostEntryTest, EntryLaidWhereTheVectorLedIsCalledDirectly) {
+  constexpr uint16_t kAt = 0x61 * 16;
+  for (const bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "counted" : "plain");
+    load({0xCD, 0x61, 0xF4});  // int 61h; hlt
+    setHandler(0x61, {0xCF});  // iret
+    for (int run = 0; run < 2; ++run) {
+      regs.ip = kCodeStart;
+      EXPECT_EQ(runToHalt().instructions, 3u);
+    }
+    Cpu::layHostEntry(mem, kHandlerSeg, kAt);
+    log.calls = 0;
+    if (counted) {
+      mem.write16(kDataSeg, 0x0010, 1);
+      cpu.addCountedHostEntry(kHandlerSeg, kAt, kDataSeg, 0x0010, recordingEntry, &log);
+    } else {
+      cpu.addHostEntry(kHandlerSeg, kAt, recordingEntry, &log);
+    }
+    regs.ip = kCodeStart;
+    const RunResult r = runToHalt();
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(log.seen.sp(), kStackTop);
+    EXPECT_EQ(r.instructions, 2u);
+    cpu.removeHostEntry(kHandlerSeg, kAt);
+  }
+}
+
+// A counted entry registered again at its address as a plain one: an INT that found the
+// counted one calls the plain one each time, its old word left alone.
+TEST_F(HostEntryTest, EntryRegisteredAgainWithoutItsCountdownIsCalled) {
+  load({0xCD, 0x60, 0xF4});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  mem.write16(kDataSeg, 0x0010, 100);
+  cpu.addCountedHostEntry(kEntrySeg, kEntryOff, kDataSeg, 0x0010, recordingEntry, &log);
+  for (int run = 0; run < 2; ++run) {
+    regs.ip = kCodeStart;
+    runToHalt();
+  }
+  ASSERT_EQ(log.calls, 0);
+  ASSERT_EQ(mem.read16(kDataSeg, 0x0010), 98);
+  cpu.addHostEntry(kEntrySeg, kEntryOff, recordingEntry, &log);
+  for (int run = 0; run < 2; ++run) {
+    regs.ip = kCodeStart;
+    runToHalt();
+  }
+  EXPECT_EQ(log.calls, 2);
+  EXPECT_EQ(mem.read16(kDataSeg, 0x0010), 98);
+}
+
+// Cpu::raiseInterrupt delivers through the vector table even where the vector leads to an
+// entry: the frame is pushed and CS:IP loaded, and the entry is called by the next run,
+// which takes the frame apart, so that it sees the interrupted CS:IP and stack.
+TEST_F(HostEntryTest, HostRaisedInterruptReachesTheEntryThroughItsFrame) {
+  load({0xF4});
+  setVector(0x60, kEntrySeg, kEntryOff);
+  regs.flags = 0xF002 | flag::IF;
+  cpu.raiseInterrupt(0x60);
+  EXPECT_EQ(log.calls, 0);
+  EXPECT_EQ(regs.cs(), kEntrySeg);
+  EXPECT_EQ(regs.ip, kEntryOff);
+  EXPECT_EQ(regs.sp(), kStackTop - 6);
+  const RunResult r = runToHalt();
+  ASSERT_EQ(log.calls, 1);
+  EXPECT_EQ(log.seen.cs(), kCodeSeg);
+  EXPECT_EQ(log.seen.ip, kCodeStart);
+  EXPECT_EQ(log.seen.sp(), kStackTop);
+  EXPECT_EQ(log.seen.flags, 0xF002 | flag::IF);
+  EXPECT_EQ(r.ip, kCodeStart);
+  EXPECT_EQ(r.instructions, 2u);
+}
+
+// The flags an entry sees are those the program's instructions left, not those it was
+// started with; what the entry leaves is what the program goes on with.
+TEST_F(HostEntryTest, EntrySeesTheFlagsTheProgramComputed) {
+  load({0x31, 0xC0, 0xCD, 0x60, 0x72, 0x01, 0xF4, 0xF4});  // xor ax, ax; int 60h; jc +1; hlt
+  setVector(0x60, kEntrySeg, kEntryOff);
+  for (const char* slot : {"slot empty", "slot filled"}) {
+    SCOPED_TRACE(slot);
+    regs.ip = kCodeStart;
+    regs.flags = 0xF002 | flag::CF | flag::SF;
+    const RunResult r = runToHalt();
+    EXPECT_EQ(log.seen.flags, 0xF002 | flag::ZF | flag::PF);
+    EXPECT_EQ(r.ip, kCodeStart + 7);  // the entry's carry taken by the JC
+    EXPECT_EQ(regs.flags, 0xF002 | flag::ZF | flag::PF | flag::CF);
+  }
+}
+
+// Bytes that are not an entry's instruction, at or before a registered address: the
+// undefined opcode, its return address the instruction's first byte, and no call.
+struct NotAnEntryCase {
+  const char* name;
+  std::vector<uint8_t> bytes;  // laid from `at`
+  uint16_t at;                 // in kEntrySeg; the program jumps there
+};
+class NotAnEntryTest : public HostEntryTest,
+                       public ::testing::WithParamInterface<NotAnEntryCase> {};
+
+TEST_P(NotAnEntryTest, IsTheUndefinedOpcode) {
+  const NotAnEntryCase& k = GetParam();
+  loadAt(kEntrySeg, k.at, k.bytes);
+  load({0xEA, static_cast<uint8_t>(k.at), static_cast<uint8_t>(k.at >> 8), kEntrySeg & 0xFF,
+        kEntrySeg >> 8});  // jmp far kEntrySeg:at
+  haltOn(6);
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 6));
+  EXPECT_EQ(stackWord(0), k.at);
+  EXPECT_EQ(stackWord(1), kEntrySeg);
+  EXPECT_EQ(log.calls, 0);
+}
+
+const NotAnEntryCase kNotAnEntryCases[] = {
+    // The entry's bytes as the second part of an instruction that starts before them.
+    {"PrefixedEntryBytes", {0x2E, 0x0F, 0x0B}, kEntryOff - 1},
+    {"RepeatPrefixedEntryBytes", {0xF3, 0x0F, 0x0B}, kEntryOff - 1},
+    // The entry's address with its second byte overwritten.
+    {"SecondByteChanged", {0x0F, 0x00}, kEntryOff},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotAnEntryTest, ::testing::ValuesIn(kNotAnEntryCases), CaseName());
 
 TEST_F(HostEntryTest, RequestStopFromEntryEndsTheRunAfterIt) {
   load({0xCD, 0x60, 0x90, 0xF4});
@@ -316,10 +458,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryReturnTest, ::testing::ValuesIn(kReturnCase
 // table, as decoded, and traced (TF set), with the word set to `before` each time.
 struct CountedCase {
   const char* name;
-  uint16_t counterOff;  // in kDataSeg
+  uint16_t counterOff;  // in counterSeg
   uint16_t before;
   bool called;
   uint16_t after;
+  uint16_t counterSeg = kDataSeg;
 };
 class CountedEntryTest : public CpuFixture, public ::testing::WithParamInterface<CountedCase> {};
 
@@ -329,7 +472,7 @@ TEST_P(CountedEntryTest, CountsDownOrCallsTheEntry) {
   log.setAx = 0;
   log.setCarry = false;
   Cpu::layHostEntry(mem, kEntrySeg, kEntryOff);
-  cpu.addCountedHostEntry(kEntrySeg, kEntryOff, kDataSeg, k.counterOff, recordingEntry, &log);
+  cpu.addCountedHostEntry(kEntrySeg, kEntryOff, k.counterSeg, k.counterOff, recordingEntry, &log);
   setVector(0x60, kEntrySeg, kEntryOff);
   setHandler(1, {0xCF});  // the single-step interrupt returns at once
   // The byte after the data segment's end, which a word at offset FFFFh must not take.
@@ -343,11 +486,11 @@ TEST_P(CountedEntryTest, CountsDownOrCallsTheEntry) {
     regs.flags = flags;
     regs.ax() = 0x1234;
     log.calls = 0;
-    mem.write16(kDataSeg, k.counterOff, k.before);
+    mem.write16(k.counterSeg, k.counterOff, k.before);
     const RunResult r = runToHalt();
     EXPECT_EQ(r.ip, kCodeStart + 2);
     EXPECT_EQ(log.calls, k.called ? 1 : 0);
-    EXPECT_EQ(mem.read16(kDataSeg, k.counterOff), k.called ? k.before : k.after);
+    EXPECT_EQ(mem.read16(k.counterSeg, k.counterOff), k.called ? k.before : k.after);
     EXPECT_EQ(regs.ax(), k.called ? 0 : 0x1234);
     EXPECT_EQ(regs.flags, flags);
   }
@@ -362,9 +505,31 @@ const CountedCase kCountedCases[] = {
     {"AboveTheMostNegativeCalls", 0x0010, 0x8001, true, 0},
     {"MostNegativeWrapsToTheTop", 0x0010, 0x8000, false, 0x7FFF},  // as a word decrement does
     {"WordWrapsInsideItsSegment", 0xFFFF, 0x0100, false, 0x00FF},
+    // The word's high byte at linear 0 (vector 0's low byte, which nothing here raises).
+    {"WordWrapsAtTheMegabyte", 0x000F, 0x0105, false, 0x0104, 0xFFFF},
+    {"NegativeWordWrapsAtTheMegabyte", 0x000F, 0xFF05, true, 0, 0xFFFF},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CountedEntryTest, ::testing::ValuesIn(kCountedCases), CaseName());
+
+// A counted entry reached with its frame on the stack (a far call after PUSHF) counts down
+// as one reached by INT does: the frame is taken apart and the word stored while it stays
+// above 0, and the entry is called when it does not.
+TEST_F(HostEntryTest, CountedEntryReachedByAFarCallCountsDown) {
+  Cpu::layHostEntry(mem, kEntrySeg, 0x0200);
+  cpu.addCountedHostEntry(kEntrySeg, 0x0200, kDataSeg, 0x0010, recordingEntry, &log);
+  load({0x9C, 0x9A, 0x00, 0x02, kEntrySeg & 0xFF, kEntrySeg >> 8, 0xF4});  // pushf; call far
+  mem.write16(kDataSeg, 0x0010, 2);
+  constexpr int kCalls[] = {0, 1};  // 2 counted down to 1; then 1 reaching 0 calls the entry
+  for (const int calls : kCalls) {
+    regs.ip = kCodeStart;
+    const RunResult r = runToHalt();
+    EXPECT_EQ(r.ip, kCodeStart + 6);
+    EXPECT_EQ(regs.sp(), kStackTop);
+    EXPECT_EQ(log.calls, calls);
+    EXPECT_EQ(mem.read16(kDataSeg, 0x0010), 1);
+  }
+}
 
 // The countdown word is the immediate of the next, already decoded, instruction: the
 // store takes effect from that instruction on.

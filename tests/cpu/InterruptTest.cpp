@@ -200,6 +200,49 @@ TEST_F(InterruptTest, FrameOverTheBareIretIsWhatRuns) {
   EXPECT_EQ(r.instructions, 2u);
 }
 
+// An interrupt frame whose last byte alone, FLAGS' high byte, lands on decoded code: the
+// store takes effect however the frame is written. With DF set and IF clear that byte is
+// F4h, so "mov al, 1; hlt" at 1000:0200 becomes a HLT there. The frame comes from an INT
+// whose vector slot is empty (delivered through the vector table), the same INT once its
+// slot is filled (its handler a bare IRET, run with it), and a divide error.
+struct FrameTailCase {
+  const char* name;
+  std::vector<uint8_t> code;  // at kCodeStart, ending in HLT; vector 0 and 40h lead to IRETs
+  bool slotFilledFirst;       // the code run once on the usual stack before
+};
+class FrameTailOverCodeTest : public CpuFixture,
+                              public ::testing::WithParamInterface<FrameTailCase> {};
+
+TEST_P(FrameTailOverCodeTest, FlagsHighByteOverDecodedCodeTakesEffect) {
+  const FrameTailCase& k = GetParam();
+  loadAt(kCodeSeg, 0x0200, {0xB0, 0x01, 0xF4});  // mov al, 1; hlt
+  runToHalt();
+  setHandler(0x00, {0xCF});
+  setHandler(0x40, {0xCF});
+  load(k.code);
+  if (k.slotFilledFirst) runToHalt();
+  regs.ip = kCodeStart;
+  regs.sp() = 0x0201;  // the frame from 1000:01FB to 1000:0200
+  regs.ss() = kCodeSeg;
+  regs.flags = 0xF002 | flag::DF;
+  runToHalt();
+  ASSERT_EQ(mem.read8(kCodeSeg, 0x0200), 0xF4);
+  regs.ip = 0x0200;
+  regs.ax() = 0;
+  const RunResult r = runToHalt();
+  EXPECT_EQ(r.ip, 0x0200);
+  EXPECT_EQ(regs.ax(), 0);
+}
+
+const FrameTailCase kFrameTails[] = {
+    {"IntThroughTheVectorTable", {0xCD, 0x40, 0xF4}, false},
+    {"IntWithItsSlotFilled", {0xCD, 0x40, 0xF4}, true},
+    {"DivideError", {0xF6, 0xF3, 0xF4}, false},  // div bl, BL = 0
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameTailOverCodeTest, ::testing::ValuesIn(kFrameTails),
+                         CaseName());
+
 TEST_F(InterruptTest, Int3AndIntoUseVectorsThreeAndFour) {
   load({0xCC});
   haltOn(3);
@@ -229,6 +272,64 @@ TEST_F(InterruptTest, RaiseInterruptDeliversBeforeRun) {
   EXPECT_EQ(stackWord(0), kCodeStart);
   EXPECT_EQ(stackWord(2), 0xF002 | flag::IF);
   EXPECT_FALSE(regs.test(flag::IF));
+}
+
+// A run that ends right after a segment register load (MOV or POP) says that interrupts
+// are held off, so that the host delivers none between the load of SS and that of SP;
+// the instruction after the load ends the hold. Each case runs `code` from kCodeStart for
+// `budget` instructions, with AX and the word on the stack the stack segment.
+struct HeldOffCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  uint64_t budget;
+  bool held;
+};
+class InterruptsHeldOffTest : public CpuFixture,
+                              public ::testing::WithParamInterface<HeldOffCase> {};
+
+TEST_P(InterruptsHeldOffTest, AfterASegmentLoadOnly) {
+  const HeldOffCase& k = GetParam();
+  load(k.code);
+  regs.ax() = kStackSeg;
+  regs.sp() = kStackTop - 2;
+  mem.write16(kStackSeg, kStackTop - 2, kStackSeg);
+  for (const char* run : {"first run", "run again"}) {  // the second with its code decoded
+    SCOPED_TRACE(run);
+    regs.ip = kCodeStart;
+    regs.sp() = kStackTop - 2;
+    const RunResult r = cpu.run(k.budget);
+    EXPECT_EQ(r.instructions, k.budget);
+    EXPECT_EQ(cpu.interruptsHeldOff(), k.held);
+  }
+}
+
+const HeldOffCase kHeldOffCases[] = {
+    {"MovSs", {0x8E, 0xD0, 0x89, 0xDC, 0x90}, 1, true},  // mov ss, ax; mov sp, bx; nop
+    {"MovSsThenMovSp", {0x8E, 0xD0, 0x89, 0xDC, 0x90}, 2, false},
+    {"PopSs", {0x17, 0x90, 0x90}, 1, true},
+    {"PopDs", {0x1F, 0x90, 0x90}, 1, true},
+    {"MovSsAfterOtherInstructions", {0x90, 0x40, 0x8E, 0xD0, 0x90}, 3, true},
+    {"InstructionsAfterMovSs", {0x90, 0x8E, 0xD0, 0x40, 0x40, 0x90}, 4, false},
+    {"MovFromSs", {0x8C, 0xD0, 0x90}, 1, false},
+    {"PushSs", {0x16, 0x90}, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptsHeldOffTest, ::testing::ValuesIn(kHeldOffCases),
+                         CaseName());
+
+// The single step while interrupts are held off: the run that ends after MOV SS with TF
+// set takes no trap, and the next run traps after the MOV SP.
+TEST_F(InterruptTest, TrapHeldOffAcrossRuns) {
+  load({0x8E, 0xD0, 0x89, 0xDC, 0x90});  // mov ss, ax; mov sp, bx; nop
+  haltOn(1);
+  regs.ax() = kStackSeg;
+  regs.bx() = kStackTop - 0x10;
+  regs.flags = 0xF002 | flag::TF;
+  EXPECT_EQ(step().ip, kCodeStart + 2);
+  EXPECT_TRUE(cpu.interruptsHeldOff());
+  EXPECT_TRUE(haltedInHandler(runToHalt(), 1));
+  EXPECT_EQ(stackWord(0), kCodeStart + 4);
+  EXPECT_EQ(regs.sp(), kStackTop - 0x16);
 }
 
 struct UndefinedCase {
