@@ -152,7 +152,7 @@ const TransferCase kTransferCases[] = {
      {{kCodeSeg, 0x0300, {0xB0, 0x01, 0xC3}}}},
     // call X; hlt, and X (01F0h): push bp; mov byte [cs:0202h], 4; cmp ax, 9; jb E; inc dx;
     // hlt; E (0200h, the next page): pop bp; ret 2. The block at X runs the epilogue at its
-    // side exit itself, and its first instruction rewrites it to ret 4 before it is taken
+    // side exit itself, and its second instruction rewrites it to ret 4 before it is taken
     {"EpilogueOnTheNextPageRewritten",
      {0xE8, 0xED, 0x00, 0xF4},
      kStackTop,
@@ -169,7 +169,7 @@ const TransferCase kTransferCases[] = {
      0xFFFE,
      0x0008},
     // From 0000:0010 (decoded there): L: dec cx; jz done; jmp far FFFE:0008; done: hlt, and at
-    // FFFE:0008 jmp near 0030h, past the end of the megabyte to linear 10h, L again
+    // FFFE:0008 jmp near 0030h, past the end of the megabyte to linear 10h: L, from CS FFFEh
     {"JumpsPastTheEndOfTheMegabyte",
      {0x49, 0x74, 0x05, 0xEA, 0x08, 0x00, 0xFE, 0xFF, 0xF4},
      kStackTop,

@@ -16,7 +16,7 @@ namespace {
 
 class CodeStoreTest : public CpuFixture {};
 
-// The program runs "mov al, 1" at 0100h (decoding the block there), patches it with
+// The program runs "mov al, 1" at 0100h or `at` (decoding the block there), patches it with
 // `store`, and jumps back to it: AL is then what the patched instruction loads.
 struct SelfStoreCase {
   const char* name;
