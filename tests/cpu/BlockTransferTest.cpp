@@ -4,6 +4,7 @@
 // through the links their calls pushed, paired or not. Each program runs whole, one instruction at
 // a time, and cut by the budget after every one of its instructions, and all end alike: the same
 // registers and flags, the same count of instructions, and each cut at the IP stepping reached.
+// Last, the transfer after an INT whose host entry asks the run loop to look.
 
 #include <vector>
 
@@ -190,6 +191,59 @@ const TransferCase kTransferCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockTransferTest, ::testing::ValuesIn(kTransferCases), CaseName());
+
+// An INT inside a block to a host entry that asks the run loop to look (a stop, a stop
+// request, TF set) ends the block after the INT, and the transfer to the next instruction
+// enters no block there, also where one has been decoded: the run stops there, or the
+// next instruction runs traced.
+struct EntryAttentionCase {
+  const char* name;
+  HostEntryFn entry;
+  StopReason reason;
+  uint16_t cs, ip, ax;  // at the stop
+};
+class EntryAttentionTest : public CpuFixture,
+                           public ::testing::WithParamInterface<EntryAttentionCase> {};
+
+TEST_P(EntryAttentionTest, NextBlockIsNotEntered) {
+  const EntryAttentionCase& k = GetParam();
+  constexpr uint16_t kEntrySeg = 0xF000;
+  Cpu::layHostEntry(mem, kEntrySeg, 0);
+  cpu.addHostEntry(kEntrySeg, 0, k.entry, nullptr);
+  setVector(0x60, kEntrySeg, 0);
+  haltOn(1);
+  load({0xCD, 0x60, 0xB8, 0x11, 0x11, 0xF4});  // int 60h; mov ax, 1111h; hlt
+  regs.ip = kCodeStart + 2;
+  runToHalt();  // decodes a block at the MOV
+  regs.ip = kCodeStart;
+  regs.ax() = 0;
+  const RunResult r = cpu.run(100);
+  EXPECT_EQ(r.reason, k.reason);
+  EXPECT_EQ(r.cs, k.cs);
+  EXPECT_EQ(r.ip, k.ip);
+  EXPECT_EQ(regs.ax(), k.ax);
+}
+
+const EntryAttentionCase kEntryAttentionCases[] = {
+    {"ReturnsStop", [](void*, Cpu&) { return EntryOutcome::stop(); }, StopReason::StoppedByHost,
+     kCodeSeg, kCodeStart + 2, 0},
+    {"RequestsAStop",
+     [](void*, Cpu& cpu) {
+       cpu.requestStop();
+       return EntryOutcome::resume();
+     },
+     StopReason::StoppedByHost, kCodeSeg, kCodeStart + 2, 0},
+    // The trap after the MOV halts in the single-step handler.
+    {"SetsTheTrapFlag",
+     [](void*, Cpu& cpu) {
+       cpu.regs().flags |= flag::TF;
+       return EntryOutcome::resume();
+     },
+     StopReason::Halted, kHandlerSeg, 0x0010, 0x1111},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryAttentionTest, ::testing::ValuesIn(kEntryAttentionCases),
+                         CaseName());
 
 }  // namespace
 }  // namespace rts86::host::test
