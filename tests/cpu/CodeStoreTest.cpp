@@ -4,6 +4,11 @@
 // through AddressSpace (a store or a bulk move), a host entry laid over the code, or a write
 // through data() followed by wrote().
 
+#include <cstring>
+
+#include "host/cpu/CpuCore.h"
+#include "host/cpu/DecodedCode.h"
+#include "host/cpu/RunLoop.h"
 #include "tests/cpu/CpuFixture.h"
 
 namespace rts86::host::test {
@@ -11,13 +16,15 @@ namespace {
 
 class CodeStoreTest : public CpuFixture {};
 
-// The program runs "mov al, 1" at 0100h (decoding the block there), patches it with
+// The program runs "mov al, 1" at 0100h or `at` (decoding the block there), patches it with
 // `store`, and jumps back to it: AL is then what the patched instruction loads.
 struct SelfStoreCase {
   const char* name;
   std::vector<uint8_t> store;
   uint8_t al;
-  uint16_t sp = kStackTop;  // a push lays its word below this, in the stack segment
+  uint16_t sp = kStackTop;   // a push lays its word below this, in the stack segment
+  uint16_t at = kCodeStart;  // where the program starts
+  uint16_t es = kCodeSeg;
 };
 
 std::vector<uint8_t> patchLoop(const std::vector<uint8_t>& store) {
@@ -34,9 +41,10 @@ class SelfStoreTest : public CpuFixture, public ::testing::WithParamInterface<Se
 
 TEST_P(SelfStoreTest, PatchedInstructionRunsPatched) {
   const SelfStoreCase& k = GetParam();
-  load(patchLoop(k.store));
+  loadAt(kCodeSeg, k.at, patchLoop(k.store));
   mem.write16(kCodeSeg, 0, 0x0AB0);  // "mov al, 0Ah", a source to copy
-  regs.ds() = regs.es() = regs.ss() = kCodeSeg;
+  regs.ds() = regs.ss() = kCodeSeg;
+  regs.es() = k.es;
   regs.sp() = k.sp;
   regs.bx() = 0;
   runToHalt();
@@ -66,6 +74,27 @@ const SelfStoreCase kSelfStores[] = {
      0xB0},
     {"ShiftByOne", {0xD0, 0x26, 0x01, 0x01}, 2},               // shl byte [0101h], 1
     {"RotateByImmediate", {0xC0, 0x06, 0x01, 0x01, 0x03}, 8},  // rol byte [0101h], 3
+    // With the program at 0181h, words stored at 0180h: their low byte lies before the code
+    // on its page, their high byte 04h turns "mov al, 1" into "add al, 1".
+    // mov word [0180h], 0490h
+    {"WordEndingOnTheCode", {0xC7, 0x06, 0x80, 0x01, 0x90, 0x04}, 2, kStackTop, 0x0181},
+    // mov ax, 0490h; mov [0180h], ax
+    {"WordFromRegisterEndingOnTheCode",
+     {0xB8, 0x90, 0x04, 0xA3, 0x80, 0x01},
+     0x91,
+     kStackTop,
+     0x0181},
+    {"PushEndingOnTheCode", {0xB8, 0x90, 0x04, 0x50}, 0x91, 0x0182, 0x0181},  // push ax
+    // mov di, 0180h; mov ax, 0490h; stosw
+    {"StoswEndingOnTheCode", {0xBF, 0x80, 0x01, 0xB8, 0x90, 0x04, 0xAB}, 0x91, kStackTop, 0x0181},
+    // mov word [es:0FFFFh], 0490h with ES 1010h: the word wraps inside ES, its high byte at
+    // ES:0000, the code's first byte (linear 10100h)
+    {"WordWrappingOntoTheCode",
+     {0x26, 0xC7, 0x06, 0xFF, 0xFF, 0x90, 0x04},
+     2,
+     kStackTop,
+     kCodeStart,
+     0x1010},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelfStoreTest, ::testing::ValuesIn(kSelfStores), CaseName());
@@ -151,6 +180,19 @@ TEST_F(CodeStoreTest, InterruptFlagsAloneOverDecodedCodeTakeEffect) {
   EXPECT_EQ(regs.dx(), 0x0700);
 }
 
+// call F; mov word [01FFh], 0C340h; call F; hlt, with F (01FEh): inc ax; ret. The word's
+// low byte turns F's RET, the last byte of its page, into INC AX; its high byte, on the
+// next page, where no code was decoded, is the RET after it.
+TEST_F(CodeStoreTest, WordFromTheLastCodeByteOfAPageOnTakesEffect) {
+  load({0xE8, 0xFB, 0x00, 0xC7, 0x06, 0xFF, 0x01, 0x40, 0xC3, 0xE8, 0xF2, 0x00, 0xF4});
+  loadAt(kCodeSeg, 0x01FE, {0x40, 0xC3});
+  regs.ip = kCodeStart;
+  regs.ds() = kCodeSeg;
+  regs.ax() = 0;
+  runToHalt();
+  EXPECT_EQ(regs.ax(), 3);
+}
+
 TEST_F(CodeStoreTest, InstructionAcrossAPageBoundaryIsPatchedInItsSecondPage) {
   // mov ax, 1234h with its immediate's high byte at 1000:0200, the next 256-byte page.
   const uint16_t start = 0x01FE;
@@ -209,6 +251,45 @@ const HostWordCase kHostWords[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostWordTest, ::testing::ValuesIn(kHostWords), CaseName());
+
+// Host writes of several bytes whose first bytes are not decoded code, the code after them
+// on the same page: "mov al, 1" at 1000:0142 becomes "add al, 1" (04h over B0h).
+struct HostWriteCase {
+  const char* name;
+  void (*write)(AddressSpace& mem);
+};
+class HostWriteTest : public CpuFixture, public ::testing::WithParamInterface<HostWriteCase> {};
+
+constexpr uint16_t kPatchedAt = 0x0142;
+
+TEST_P(HostWriteTest, TakesEffectOnTheCodeItEndsOn) {
+  loadAt(kCodeSeg, kPatchedAt, {0xB0, 0x01, 0xF4});  // mov al, 1; hlt
+  runToHalt();
+  GetParam().write(mem);
+  regs.ip = kPatchedAt;
+  runToHalt();
+  EXPECT_EQ(regs.ax() & 0xFF, 2);
+}
+
+const HostWriteCase kHostWrites[] = {
+    {"Word", [](AddressSpace& m) { m.write16(kCodeSeg, kPatchedAt - 1, 0x0490); }},
+    {"Move",
+     [](AddressSpace& m) {
+       m.write16(kDataSeg, 0, 0x9090);
+       m.write8(kDataSeg, 2, 0x04);
+       m.move(AddressSpace::linear(kCodeSeg, kPatchedAt - 2), AddressSpace::linear(kDataSeg, 0), 3);
+     }},
+    // As a program loader lays an image over memory that held code, then tells.
+    {"LoadedImage",
+     [](AddressSpace& m) {
+       const uint32_t at = AddressSpace::linear(kCodeSeg, kPatchedAt - 0x12);
+       std::memset(m.data() + at, 0x90, 0x12);
+       m.data()[at + 0x12] = 0x04;
+       m.wrote(at, 0x13);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostWriteTest, ::testing::ValuesIn(kHostWrites), CaseName());
 
 TEST_F(CodeStoreTest, RawWriteWithWroteTakesEffect) {
   load({0xB0, 0x01, 0xF4});
@@ -273,6 +354,54 @@ TEST_F(CodeStoreTest, HostEntryLaidOverDecodedCodeIsCalled) {
   runToHalt();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(regs.ax(), 0);
+}
+
+// A loop that stores into its own block each turn has the block decoded again each turn,
+// until the blocks reach the cache's bound: it is then emptied, and what had been decoded
+// before (a block, the link to it, a CALL's return link) is decoded anew. Here a routine
+// decoded before the emptying is patched after it, and its next call runs it patched.
+TEST(CodeCacheBoundTest, EmptiedWhenFullAndDecodedAnew) {
+  AddressSpace space;
+  Cpu cpu{space};
+  CpuCore core{space, cpu};  // its cache, as the run's, observes the stores
+  // jmp S; B: mov al, 1; ret; nop; S: call B; call F; mov byte [cs:0103h], 2; call B; hlt
+  const std::vector<uint8_t> main = {0xEB, 0x04, 0xB0, 0x01, 0xC3, 0x90, 0xE8, 0xF9,
+                                     0xFF, 0xE8, 0xF4, 0x00, 0x2E, 0xC6, 0x06, 0x03,
+                                     0x01, 0x02, 0xE8, 0xED, 0xFF, 0xF4};
+  // F (0200h): mov si, 0; L: mov byte [cs:0209h], 90h (over the NOP after it); nop;
+  // dec si; jnz L; ret: 65536 turns
+  const std::vector<uint8_t> fill = {0xBE, 0x00, 0x00, 0x2E, 0xC6, 0x06, 0x09,
+                                     0x02, 0x90, 0x90, 0x4E, 0x75, 0xF6, 0xC3};
+  for (size_t i = 0; i < main.size(); ++i) {
+    space.write8(kCodeSeg, static_cast<uint16_t>(kCodeStart + i), main[i]);
+  }
+  for (size_t i = 0; i < fill.size(); ++i) {
+    space.write8(kCodeSeg, static_cast<uint16_t>(0x0200 + i), fill[i]);
+  }
+  Registers& r = core.regs;
+  r.cs() = kCodeSeg;
+  r.ip = kCodeStart;
+  r.ss() = kStackSeg;
+  r.sp() = kStackTop;
+  r.flags = 0xF002;
+  bool emptied = false;
+  size_t before = 0;
+  RunResult result;
+  for (int chunk = 0; chunk < 1000; ++chunk) {
+    result = runInstructions(core, 4096);
+    const size_t now = core.code.blockBytes();
+    ASSERT_LE(now, kBlockBytesLimit);
+    emptied = emptied || now < before;
+    before = now;
+    if (result.reason != StopReason::BudgetExhausted) break;
+  }
+  ASSERT_EQ(result.reason, StopReason::Halted);
+  EXPECT_TRUE(emptied);
+  // The first JMP's block, decoded before the emptying and not run since, is gone.
+  EXPECT_EQ(core.code.find(AddressSpace::linear(kCodeSeg, kCodeStart)), nullptr);
+  EXPECT_EQ(r.ax() & 0xFF, 2);
+  EXPECT_EQ(r.si(), 0);
+  EXPECT_EQ(r.sp(), kStackTop);
 }
 
 }  // namespace
