@@ -25,6 +25,21 @@ class FileFunctionsTest : public KernelFixture {
     EXPECT_EQ(kernel.drives().map('C', scratch.path().string(), false), std::nullopt);
     startProcess();
   }
+  ~FileFunctionsTest() override {
+    if (inputEnd_ >= 0) ::close(inputEnd_);
+  }
+
+  // Standard input redirected to a pipe that holds `bytes` and then ends.
+  void redirectInput(const std::string& bytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    inputEnd_ = ends[0];
+    StandardStreams streams;
+    streams.inputFd = inputEnd_;
+    kernel.setStandardStreams(streams);
+  }
 
   // Calls `function` (AH) with AL, the name at DS:DX, and the registers as set; the
   // handle or result in AX, or -error when CF is set.
@@ -65,6 +80,9 @@ class FileFunctionsTest : public KernelFixture {
   }
 
   ScratchFolder scratch;
+
+ private:
+  int inputEnd_ = -1;  // the read end of redirectInput's pipe
 };
 
 TEST_F(FileFunctionsTest, AFileIsWrittenReadBackSeekedCutAndClosedToTheHost) {
@@ -376,13 +394,7 @@ TEST_F(FileFunctionsTest, IoctlTellsDevicesFromFiles) {
 // Standard input from a pipe is a file: 3Fh gives its bytes and 0 at the end, and the
 // character functions read the same bytes.
 TEST_F(FileFunctionsTest, ARedirectedStandardInputIsReadAsAFile) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ASSERT_EQ(::write(ends[1], "ab\nline\r\nrest", 13), 13);
-  ::close(ends[1]);
-  StandardStreams streams;
-  streams.inputFd = ends[0];
-  kernel.setStandardStreams(streams);
+  redirectInput("ab\nline\r\nrest");
   EXPECT_EQ(callHandle(0x4400, 0), 0x0042) << "a file on C:";
   regs.ax() = 0x0B00;
   kernel.callFunction(regs);
@@ -406,26 +418,18 @@ TEST_F(FileFunctionsTest, ARedirectedStandardInputIsReadAsAFile) {
   EXPECT_EQ(kernel.callFunction(regs), DosOutcome::ended) << "a key that will not come";
   EXPECT_EQ(kernel.programEnd()->cause, EndCause::inputUsedUp);
   EXPECT_EQ(console.output(), "aline\r") << "01h and 0Ah echo, as DOS's do";
-  ::close(ends[0]);
 }
 
 // A redirected standard input has nothing typed ahead: 0Ch keeps its bytes, and the keys
 // pressed for the run, which come before them.
 TEST_F(FileFunctionsTest, FlushThenReadKeepsARedirectedInput) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ASSERT_EQ(::write(ends[1], "xy", 2), 2);
-  ::close(ends[1]);
-  StandardStreams streams;
-  streams.inputFd = ends[0];
-  kernel.setStandardStreams(streams);
+  redirectInput("xy");
   console.press("k");
   for (const char expected : {'k', 'x', 'y'}) {
     regs.ax() = 0x0C08;
     EXPECT_EQ(kernel.callFunction(regs), DosOutcome::resume);
     EXPECT_EQ(al(regs), expected);
   }
-  ::close(ends[0]);
 }
 
 }  // namespace
