@@ -6,6 +6,7 @@
 
 #include "host/cpu/CpuCore.h"
 #include "host/cpu/ModRm.h"
+#include "host/cpu/PortAccess.h"
 
 namespace rts86::host {
 namespace {
@@ -31,27 +32,13 @@ uint16_t esc(CpuCore& c, uint16_t ip) {
 
 template <typename T>
 void readPort(CpuCore& c, uint16_t ip, uint16_t port) {
-  T& value = reg<T>(c, REG_AX);
-  if (c.ports == nullptr) {
-    value = static_cast<T>(~T{0});
-    return;
-  }
   c.regs.ip = ip;
-  if constexpr (sizeof(T) == 1) {
-    value = c.ports->in8(port);
-  } else {
-    value = c.ports->in16(port);
-  }
+  reg<T>(c, REG_AX) = portIn<T>(c, port);
 }
 template <typename T>
 void writePort(CpuCore& c, uint16_t ip, uint16_t port) {
-  if (c.ports == nullptr) return;
   c.regs.ip = ip;
-  if constexpr (sizeof(T) == 1) {
-    c.ports->out8(port, reg8(c, 0));
-  } else {
-    c.ports->out16(port, reg16(c, REG_AX));
-  }
+  portOut<T>(c, port, reg<T>(c, REG_AX));
 }
 
 template <typename T>

@@ -16,33 +16,13 @@
 
 #include "host/cpu/CpuCore.h"
 #include "host/cpu/Flags.h"
+#include "host/cpu/PortAccess.h"
 #include "host/cpu/StringSearch.h"
 
 namespace rts86::host {
 namespace {
 
 enum class StrOp : uint8_t { Movs, Cmps, Stos, Lods, Scas, Ins, Outs };
-
-// INS and OUTS reach the devices at port DX as IN and OUT do; without devices every port
-// reads all ones and writes go nowhere.
-template <typename T>
-RTS86_ALWAYS_INLINE T portIn(CpuCore& c) {
-  if (c.ports == nullptr) return static_cast<T>(~T{0});
-  if constexpr (sizeof(T) == 1) {
-    return c.ports->in8(reg16(c, REG_DX));
-  } else {
-    return c.ports->in16(reg16(c, REG_DX));
-  }
-}
-template <typename T>
-RTS86_ALWAYS_INLINE void portOut(CpuCore& c, T v) {
-  if (c.ports == nullptr) return;
-  if constexpr (sizeof(T) == 1) {
-    c.ports->out8(reg16(c, REG_DX), v);
-  } else {
-    c.ports->out16(reg16(c, REG_DX), v);
-  }
-}
 
 template <typename T>
 RTS86_ALWAYS_INLINE uint16_t stepSize(const CpuCore& c) {
@@ -68,9 +48,9 @@ RTS86_ALWAYS_INLINE void iteration(CpuCore& c) {
   } else if constexpr (Op == StrOp::Scas) {
     subFlags<T>(c, reg<T>(c, REG_AX), load<T>(c, dst, di), 0);
   } else if constexpr (Op == StrOp::Ins) {
-    store<T>(c, dst, di, portIn<T>(c));
+    store<T>(c, dst, di, portIn<T>(c, reg16(c, REG_DX)));
   } else {
-    portOut<T>(c, load<T>(c, src, si));
+    portOut<T>(c, reg16(c, REG_DX), load<T>(c, src, si));
   }
   constexpr bool usesSi =
       Op == StrOp::Movs || Op == StrOp::Cmps || Op == StrOp::Lods || Op == StrOp::Outs;
