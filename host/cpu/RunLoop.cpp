@@ -64,8 +64,8 @@ uint64_t runFast(CpuCore& c, uint64_t n) {
   uint16_t ip = c.regs.ip;
   int64_t left = static_cast<int64_t>(n);
   do {
-    // A segment register load is interpreted and ends its block, so where the run ends
-    // after one, this tells (Cpu::interruptsHeldOff).
+    // Set again by a segment register load, which is interpreted and ends the pass, so
+    // that it stays set where the run ends right after one (Cpu::interruptsHeldOff).
     c.inhibitTrap = false;
     const uint32_t at = segBase(c, SEG_CS) + ip;
     const Block* b = nullptr;
