@@ -20,6 +20,17 @@ class StringTest : public CpuFixture {
     for (size_t i = 0; i < n; ++i) out.push_back(mem.read8(seg, static_cast<uint16_t>(off + i)));
     return out;
   }
+  // `instruction` (its prefixes and opcode) and a HLT after it, with DF set where `down`,
+  // SI = DI = `at`, and AX and CX as given: a repeated instruction ready to run.
+  void layRepeated(std::vector<uint8_t> instruction, bool down, uint16_t at, uint16_t ax,
+                   uint16_t cx) {
+    instruction.push_back(0xF4);
+    load(instruction);
+    regs.flags = static_cast<uint16_t>(0xF002 | (down ? flag::DF : 0));
+    regs.si() = regs.di() = at;
+    regs.ax() = ax;
+    regs.cx() = cx;
+  }
 };
 
 }  // namespace rts86::host::test

@@ -115,12 +115,6 @@ const RepeatEndCase kRepeatEnds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RepeatEndTest, ::testing::ValuesIn(kRepeatEnds), CaseName());
 
-}  // namespace
-}  // namespace rts86::host::test
-
-namespace rts86::host::test {
-namespace {
-
 // A run whose budget ends inside a repeated instruction stops after exactly that many
 // repetitions, at the instruction's first prefix with CX, SI and DI counted that far, and
 // the next run goes on with every prefix. Redundant prefixes count once more each, after
@@ -148,13 +142,7 @@ TEST_P(CutRepeatTest, StopsAfterTheBudgetAndResumes) {
     SCOPED_TRACE(budget);
     fill(kDataSeg, kStart - 0x100, std::vector<uint8_t>(0x200, 0x11));
     fill(kExtraSeg, kStart - 0x100, std::vector<uint8_t>(0x200, 0x11));
-    std::vector<uint8_t> code = k.code;
-    code.push_back(0xF4);
-    load(code);
-    regs.flags = static_cast<uint16_t>(0xF002 | (k.down ? flag::DF : 0));
-    regs.si() = regs.di() = kStart;
-    regs.ax() = k.ax;
-    regs.cx() = kCount;
+    layRepeated(k.code, k.down, kStart, k.ax, kCount);
     const RunResult r = step(budget);
     EXPECT_EQ(r.reason, StopReason::BudgetExhausted);
     EXPECT_EQ(r.instructions, budget + k.redundant);
@@ -214,13 +202,7 @@ TEST_P(CutAtTheEndTest, EndsTheInstructionAtTheLastRepetition) {
   fill(kExtraSeg, kStart - 0x100, std::vector<uint8_t>(0x200, untilEqual ? 0x22 : 0x11));
   const auto fifth = static_cast<uint16_t>(kStart + (k.down ? -4 : 4) * static_cast<int>(size));
   fill(kExtraSeg, fifth, std::vector<uint8_t>(size, untilEqual ? 0x11 : 0x33));
-  std::vector<uint8_t> code = k.code;
-  code.push_back(0xF4);
-  load(code);
-  regs.flags = static_cast<uint16_t>(0xF002 | (k.down ? flag::DF : 0));
-  regs.si() = regs.di() = kStart;
-  regs.ax() = 0x1111;
-  regs.cx() = kCount;
+  layRepeated(k.code, k.down, kStart, 0x1111, kCount);
   const RunResult r = step(kBudget);
   EXPECT_EQ(r.instructions, kBudget);
   EXPECT_EQ(regs.ip, kCodeStart + k.code.size());
@@ -240,12 +222,6 @@ const CutAtTheEndCase kCutsAtTheEnd[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutAtTheEndTest, ::testing::ValuesIn(kCutsAtTheEnd), CaseName());
-
-}  // namespace
-}  // namespace rts86::host::test
-
-namespace rts86::host::test {
-namespace {
 
 // A repeated store whose last element (upward) or lowest one (downward) lands on the
 // first byte of decoded code: a RET at 0120h, run once before. The store turns it into

@@ -226,12 +226,6 @@ TEST_F(StringTest, InsAndOutsReachTheDevicesAtDx) {
   EXPECT_EQ(regs.di(), 5);
 }
 
-}  // namespace
-}  // namespace rts86::host::test
-
-namespace rts86::host::test {
-namespace {
-
 // Repeated compares and scans stop at the element a planted byte makes the first to end
 // them, wherever it lies against the 8-byte steps of the search (the first element, the
 // last, a word late in a step), or run out of count.
@@ -306,12 +300,6 @@ const SearchCase kSearchCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSearchTest, ::testing::ValuesIn(kSearchCases), CaseName());
-
-}  // namespace
-}  // namespace rts86::host::test
-
-namespace rts86::host::test {
-namespace {
 
 // One string instruction without a repeat prefix, in both directions and at the edges
 // of its segments. DS:x holds x + 1 and ES:x holds x + 0x81 (low bytes), so what moved
@@ -400,12 +388,6 @@ const SingleStringCase kSingleStrings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleStringTest, ::testing::ValuesIn(kSingleStrings), CaseName());
-
-}  // namespace
-}  // namespace rts86::host::test
-
-namespace rts86::host::test {
-namespace {
 
 // REPE CMPS over long blocks, upward and downward: the first difference (in the order
 // of the comparison) is found wherever it lies against the steps of the bulk compare
@@ -507,12 +489,6 @@ const LongCompareCase kLongCompares[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongCompareTest, ::testing::ValuesIn(kLongCompares), CaseName());
-
-}  // namespace
-}  // namespace rts86::host::test
-
-namespace rts86::host::test {
-namespace {
 
 // REP MOVS and REP STOS leave memory as the element-by-element instruction does,
 // modelled here one element at a time over the whole megabyte: apart, overlapping either
